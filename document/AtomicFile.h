@@ -1,0 +1,21 @@
+#pragma once
+// Replacing a file so that readers see either the old bytes or the new ones.
+
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+
+namespace pellugo {
+
+class FileWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes `bytes` to a temporary file beside `file`, flushes it to disk and
+// renames it over `file`. A file without any write permission counts as
+// read-only and is refused. On failure `file` is untouched, the temporary is
+// gone, and FileWriteError names the file and the system's reason.
+void WriteFileAtomically(const std::filesystem::path &file, std::string_view bytes);
+
+} // namespace pellugo

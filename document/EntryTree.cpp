@@ -1,0 +1,181 @@
+#include "document/EntryTree.h"
+
+#include <string>
+
+namespace pellugo {
+
+namespace {
+
+[[noreturn]] void throwListIndex(std::size_t index)
+{
+    throw IndexError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+} // namespace
+
+Item *Item::firstChild() const
+{
+    return m_children.empty() ? nullptr : m_children.front().get();
+}
+
+Item *Item::lastChild() const
+{
+    return m_children.empty() ? nullptr : m_children.back().get();
+}
+
+const std::string &ItemValues::at(std::size_t index) const
+{
+    if (index >= m_values.size())
+        throwListIndex(index);
+    return m_values[index];
+}
+
+void ItemValues::set(std::size_t index, std::string value)
+{
+    if (index >= m_values.size())
+        throwListIndex(index);
+    m_values[index] = std::move(value);
+}
+
+void ItemValues::erase(std::size_t index, std::size_t count)
+{
+    if (count == 0)
+        return;
+    if (index >= m_values.size())
+        throwListIndex(index);
+    if (count > m_values.size() - index)
+        throwListIndex(m_values.size());
+    const auto first = m_values.begin() + static_cast<std::ptrdiff_t>(index);
+    m_values.erase(first, first + static_cast<std::ptrdiff_t>(count));
+}
+
+Item &EntryTree::appendRoot(std::string name, std::string value, NodeKind kind)
+{
+    auto item = std::unique_ptr<Item>(new Item(std::move(name), kind, nullptr, m_roots.size()));
+    m_roots.push_back(std::move(item));
+    m_values.append(std::move(value));
+    ++m_size;
+    return *m_roots.back();
+}
+
+Item &EntryTree::appendChild(Item &parent, std::string name, std::string value, NodeKind kind)
+{
+    // The new child must become the last item of the walk, or its value would
+    // land at the wrong position of ItemValues.
+    const Item *last = lastInWalk();
+    while (last && last != &parent)
+        last = last->m_parent;
+    if (!last)
+        throw std::logic_error("a child may only be appended below the last item of the tree");
+
+    auto item = std::unique_ptr<Item>(new Item(std::move(name), kind, &parent, parent.m_children.size()));
+    parent.m_children.push_back(std::move(item));
+    for (Item *up = &parent; up; up = up->m_parent)
+        ++up->m_subtreeSize;
+    m_values.append(std::move(value));
+    ++m_size;
+    return *parent.m_children.back();
+}
+
+void EntryTree::remove(Item &item)
+{
+    const std::size_t removed = item.m_subtreeSize;
+    m_values.erase(absoluteIndex(item), removed);
+
+    for (Item *up = item.m_parent; up; up = up->m_parent)
+        up->m_subtreeSize -= removed;
+    auto &siblings = siblingsOf(item);
+    const std::size_t row = item.m_row;
+    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(row));
+    for (std::size_t i = row; i < siblings.size(); ++i)
+        siblings[i]->m_row = i;
+    m_size -= removed;
+}
+
+void EntryTree::clear()
+{
+    m_roots.clear();
+    m_values.clear();
+    m_size = 0;
+}
+
+const std::string &EntryTree::value(const Item &item) const
+{
+    return m_values.at(absoluteIndex(item));
+}
+
+void EntryTree::setValue(const Item &item, std::string value)
+{
+    m_values.set(absoluteIndex(item), std::move(value));
+}
+
+Item *EntryTree::nextSibling(const Item &item) const
+{
+    const auto &siblings = siblingsOf(item);
+    return item.m_row + 1 < siblings.size() ? siblings[item.m_row + 1].get() : nullptr;
+}
+
+Item *EntryTree::previousInWalk(const Item &item) const
+{
+    if (item.m_row == 0)
+        return item.m_parent;
+    Item *before = siblingsOf(item)[item.m_row - 1].get();
+    while (before->hasChildren())
+        before = before->m_children.back().get();
+    return before;
+}
+
+Item *EntryTree::lastInWalk() const
+{
+    Item *last = m_roots.empty() ? nullptr : m_roots.back().get();
+    while (last && last->hasChildren())
+        last = last->m_children.back().get();
+    return last;
+}
+
+std::size_t EntryTree::absoluteIndex(const Item &item) const
+{
+    // Everything before an item in the walk: the whole subtrees of its earlier
+    // siblings, then its parent, and the same again one level up.
+    std::size_t index = 0;
+    for (const Item *node = &item; node; node = node->m_parent) {
+        const auto &siblings = siblingsOf(*node);
+        for (std::size_t i = 0; i < node->m_row; ++i)
+            index += siblings[i]->m_subtreeSize;
+        if (node->m_parent)
+            ++index;
+    }
+    return index;
+}
+
+Item &EntryTree::itemAt(std::size_t index) const
+{
+    if (index >= m_size)
+        throw IndexError("Tree view index out of bounds (" + std::to_string(index) + ")");
+    const std::vector<std::unique_ptr<Item>> *level = &m_roots;
+    for (;;) {
+        for (const auto &candidate : *level) {
+            if (index >= candidate->m_subtreeSize) {
+                index -= candidate->m_subtreeSize;
+                continue;
+            }
+            if (index == 0)
+                return *candidate;
+            --index;
+            level = &candidate->m_children;
+            break;
+        }
+    }
+}
+
+std::vector<std::unique_ptr<Item>> &EntryTree::siblingsOf(const Item &item)
+{
+    return item.m_parent ? item.m_parent->m_children : m_roots;
+}
+
+const std::vector<std::unique_ptr<Item>> &EntryTree::siblingsOf(const Item &item) const
+{
+    return item.m_parent ? item.m_parent->m_children : m_roots;
+}
+
+} // namespace pellugo

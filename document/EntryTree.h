@@ -1,0 +1,144 @@
+#pragma once
+// The in-memory launch document: the entry tree of named items and the
+// parallel list of item values. Entry i of ItemValues is the value of the
+// item at absolute index i, its position in a pre-order walk of the tree.
+// Every operation here keeps that invariant.
+
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace pellugo {
+
+// Index failures name the index, like the messages users know from the
+// original lists: "List index out of bounds (7)".
+class IndexError : public std::out_of_range {
+public:
+    using std::out_of_range::out_of_range;
+};
+
+// What kind of XML node an item stands for. Commands only make elements; the
+// other kinds come from files and are written back as the same kind of node,
+// with the item's value as their content.
+enum class NodeKind { Element, Text, CData, Comment, ProcessingInstruction, EntityReference };
+
+// One named item. Items hold no value of their own; EntryTree::value finds it.
+class Item {
+public:
+    Item(const Item &) = delete;
+    Item &operator=(const Item &) = delete;
+
+    [[nodiscard]] const std::string &name() const { return m_name; }
+    [[nodiscard]] NodeKind kind() const { return m_kind; }
+    [[nodiscard]] Item *parent() const { return m_parent; }
+    [[nodiscard]] const std::vector<std::unique_ptr<Item>> &children() const { return m_children; }
+    [[nodiscard]] bool hasChildren() const { return !m_children.empty(); }
+    [[nodiscard]] Item *firstChild() const;
+    [[nodiscard]] Item *lastChild() const;
+    // Position among its siblings (root-level items count among the roots).
+    [[nodiscard]] std::size_t row() const { return m_row; }
+    // This item and every item below it.
+    [[nodiscard]] std::size_t subtreeSize() const { return m_subtreeSize; }
+
+private:
+    friend class EntryTree;
+    Item(std::string name, NodeKind kind, Item *parent, std::size_t row)
+        : m_name(std::move(name)), m_kind(kind), m_parent(parent), m_row(row) {}
+
+    std::string m_name;
+    NodeKind m_kind;
+    Item *m_parent;
+    std::size_t m_row;
+    std::size_t m_subtreeSize = 1;
+    std::vector<std::unique_ptr<Item>> m_children;
+};
+
+// The ordered list of item values.
+class ItemValues {
+public:
+    [[nodiscard]] std::size_t size() const { return m_values.size(); }
+    [[nodiscard]] bool empty() const { return m_values.empty(); }
+    // Throws IndexError when there is no entry at `index`.
+    [[nodiscard]] const std::string &at(std::size_t index) const;
+    void set(std::size_t index, std::string value);
+    void append(std::string value) { m_values.push_back(std::move(value)); }
+    // Removes `count` entries from `index` on; throws IndexError past the end.
+    void erase(std::size_t index, std::size_t count = 1);
+    void clear() { m_values.clear(); }
+
+    [[nodiscard]] auto begin() const { return m_values.begin(); }
+    [[nodiscard]] auto end() const { return m_values.end(); }
+
+private:
+    std::vector<std::string> m_values;
+};
+
+class EntryTree {
+public:
+    EntryTree() = default;
+    EntryTree(const EntryTree &) = delete;
+    EntryTree &operator=(const EntryTree &) = delete;
+
+    // Appends a new last root-level item and its value at the end of ItemValues.
+    Item &appendRoot(std::string name, std::string value, NodeKind kind = NodeKind::Element);
+    // Appends a new last child of `parent` and its value at the end of
+    // ItemValues. Only allowed while the last item of the walk is `parent` or
+    // lies below it, so that the new item is the last of the walk; throws
+    // std::logic_error otherwise.
+    Item &appendChild(Item &parent, std::string name, std::string value,
+                      NodeKind kind = NodeKind::Element);
+    // Removes `item` with everything below it, values first.
+    void remove(Item &item);
+    // Removes every item and every value.
+    void clear();
+
+    // The value of `item`; throws IndexError when the lists are out of step.
+    [[nodiscard]] const std::string &value(const Item &item) const;
+    void setValue(const Item &item, std::string value);
+
+    [[nodiscard]] const std::vector<std::unique_ptr<Item>> &roots() const { return m_roots; }
+    [[nodiscard]] Item *first() const { return m_roots.empty() ? nullptr : m_roots.front().get(); }
+    [[nodiscard]] Item *nextSibling(const Item &item) const;
+    // The item before `item` in the walk, or null for the first item.
+    [[nodiscard]] Item *previousInWalk(const Item &item) const;
+    // The last item of the walk, or null for an empty tree.
+    [[nodiscard]] Item *lastInWalk() const;
+
+    // Position of `item` in the pre-order walk of the whole tree, from 0.
+    [[nodiscard]] std::size_t absoluteIndex(const Item &item) const;
+    // The item at an absolute index; throws IndexError when there is none.
+    [[nodiscard]] Item &itemAt(std::size_t index) const;
+
+    // Number of items in the tree.
+    [[nodiscard]] std::size_t size() const { return m_size; }
+    [[nodiscard]] bool empty() const { return m_roots.empty(); }
+    [[nodiscard]] const ItemValues &values() const { return m_values; }
+
+    // Visits every item in walk order with its depth (0 for root-level items).
+    template <typename Visit>
+    void walk(Visit &&visit) const
+    {
+        for (const auto &root : m_roots)
+            walkFrom(*root, 0, visit);
+    }
+
+private:
+    template <typename Visit>
+    static void walkFrom(const Item &item, std::size_t depth, Visit &visit)
+    {
+        visit(item, depth);
+        for (const auto &child : item.m_children)
+            walkFrom(*child, depth + 1, visit);
+    }
+
+    std::vector<std::unique_ptr<Item>> &siblingsOf(const Item &item);
+    const std::vector<std::unique_ptr<Item>> &siblingsOf(const Item &item) const;
+
+    std::vector<std::unique_ptr<Item>> m_roots;
+    std::size_t m_size = 0;
+    ItemValues m_values;
+};
+
+} // namespace pellugo

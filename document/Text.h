@@ -1,0 +1,56 @@
+#pragma once
+// Text rules shared by the whole program: how item names and on/off values
+// compare, and how the fixed-capacity run-wide texts are cut.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pellugo {
+
+// The words written for on/off items.
+inline constexpr std::string_view TrueWord = "True";
+inline constexpr std::string_view FalseWord = "False";
+
+// Lower-cases the letters A to Z only; every other byte stays as it is.
+[[nodiscard]] std::string LowerAZ(std::string_view text);
+
+// True when `name`, lower-cased by LowerAZ, equals `lowerWord` exactly.
+[[nodiscard]] bool SameName(std::string_view name, std::string_view lowerWord);
+
+// True when the value counts as "on": its LowerAZ form is exactly "true".
+[[nodiscard]] bool IsTrue(std::string_view value);
+
+// The word stored for a check box state.
+[[nodiscard]] std::string_view BoolWord(bool on);
+
+// True for the names of on/off items: disabled, manualload, newconsole and
+// launch.manualload, in any letter case.
+[[nodiscard]] bool IsBooleanName(std::string_view name);
+
+// The first `count` characters of UTF-8 text; never splits a character.
+[[nodiscard]] std::string FirstChars(std::string_view utf8, std::size_t count);
+
+// Text with a fixed capacity of 80 characters: assigning keeps the first 80
+// characters and drops the rest.
+class Text80 {
+public:
+    static constexpr std::size_t Capacity = 80;
+
+    Text80() = default;
+    Text80(std::string_view text) : m_text(FirstChars(text, Capacity)) {}
+    Text80 &operator=(std::string_view text)
+    {
+        m_text = FirstChars(text, Capacity);
+        return *this;
+    }
+
+    [[nodiscard]] const std::string &str() const { return m_text; }
+    operator std::string_view() const { return m_text; }
+    friend bool operator==(const Text80 &, const Text80 &) = default;
+
+private:
+    std::string m_text;
+};
+
+} // namespace pellugo
