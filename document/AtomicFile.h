@@ -19,3 +19,10 @@ public:
 void WriteFileAtomically(const std::filesystem::path &file, std::string_view bytes);
 
 } // namespace pellugo
+
+namespace pellugo {
+
+// Creates `file` with `bytes`; never replaces an existing file (FileWriteError).
+void WriteNewFile(const std::filesystem::path &file, std::string_view bytes);
+
+} // namespace pellugo

@@ -1,0 +1,289 @@
+#include "document/Save.h"
+
+#include <string_view>
+
+#include "document/AtomicFile.h"
+#include "document/Text.h"
+#include "document/Xml.h"
+
+namespace pellugo {
+
+namespace {
+
+constexpr std::string_view LineBreak = "\r\n";
+constexpr std::string_view IndentUnit = "  ";
+
+// Whitespace-only text is dropped when a file is read, so it is not written.
+bool IsBlank(std::string_view text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+const char *KindWord(NodeKind kind)
+{
+    switch (kind) {
+    case NodeKind::Element: return "element";
+    case NodeKind::Text: return "text";
+    case NodeKind::CData: return "CDATA section";
+    case NodeKind::Comment: return "comment";
+    case NodeKind::ProcessingInstruction: return "processing instruction";
+    case NodeKind::EntityReference: return "entity reference";
+    }
+    return "node";
+}
+
+[[noreturn]] void Refuse(const Item &item, std::size_t index, const std::string &reason)
+{
+    throw SaveError("Cannot save item \"" + item.name() + "\" (index " + std::to_string(index)
+                    + "): " + reason);
+}
+
+// Length of the UTF-8 character at `text[at]` when it is one that XML 1.0
+// can hold, 0 otherwise.
+std::size_t XmlCharLength(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length;
+    char32_t c;
+    if (lead < 0x80) {
+        return (lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r') ? 1 : 0;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        c = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        c = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (byte(at + i) & 0x3F);
+    }
+    static constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < Smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF)
+        return 0;
+    return length;
+}
+
+class Writer {
+public:
+    Writer(const EntryTree &tree, std::string &out) : m_values(tree.values()), m_out(out) {}
+
+    // Writes `item` at `depth`; values are taken in walk order, so the whole
+    // save reads each value once instead of searching for its index.
+    void AddItemToXml(const Item &item, std::size_t depth)
+    {
+        const std::size_t index = m_next++;
+        const std::string &value = m_values.at(index);
+        if (item.kind() != NodeKind::Element && item.hasChildren())
+            Refuse(item, index, std::string("a ") + KindWord(item.kind()) + " cannot hold items");
+
+        switch (item.kind()) {
+        case NodeKind::Element:
+            writeElement(item, index, value, depth);
+            break;
+        case NodeKind::Text:
+            text(item, index, value, false);
+            break;
+        case NodeKind::CData:
+            if (value.find("]]>") != std::string::npos)
+                Refuse(item, index, "a CDATA section cannot hold \"]]>\"");
+            m_out += "<![CDATA[";
+            raw(item, index, value);
+            m_out += "]]>";
+            break;
+        case NodeKind::Comment:
+            if (value.find("--") != std::string::npos || (!value.empty() && value.back() == '-'))
+                Refuse(item, index, "a comment cannot hold \"--\" or end with \"-\"");
+            m_out += "<!--";
+            raw(item, index, value);
+            m_out += "-->";
+            break;
+        case NodeKind::ProcessingInstruction:
+            if (!xml::IsValidName(item.name()) || SameName(item.name(), "xml"))
+                Refuse(item, index, "not a valid processing instruction target");
+            if (value.find("?>") != std::string::npos)
+                Refuse(item, index, "a processing instruction cannot hold \"?>\"");
+            m_out += "<?";
+            m_out += item.name();
+            if (!value.empty()) {
+                m_out += ' ';
+                raw(item, index, value);
+            }
+            m_out += "?>";
+            break;
+        case NodeKind::EntityReference:
+            Refuse(item, index, "an entity reference cannot be written without its definition");
+        }
+    }
+
+    void writeRootStart(const DocumentValues &values, bool empty)
+    {
+        m_out += "<SimBase.Document Type=\"";
+        attribute(values.DocTypeValue.str());
+        m_out += "\" version=\"";
+        attribute(values.DocVersionValue.str());
+        m_out += empty ? "\"/>" : "\">";
+    }
+
+    void writeChildren(const std::vector<std::unique_ptr<Item>> &children, std::size_t depth, bool hasContent)
+    {
+        // Blanks inside an element that holds text pieces would become part
+        // of that text, so such an element is written without layout.
+        bool layout = true;
+        for (const auto &child : children) {
+            if (child->kind() == NodeKind::Text || child->kind() == NodeKind::CData)
+                layout = false;
+        }
+        for (const auto &child : children) {
+            if (layout) {
+                if (!hasContent)
+                    lineBreak(depth);
+                m_out += IndentUnit;
+            }
+            AddItemToXml(*child, depth + 1);
+            if (layout)
+                lineBreak(depth);
+            hasContent = true;
+        }
+    }
+
+private:
+    void writeElement(const Item &item, std::size_t index, const std::string &value, std::size_t depth)
+    {
+        if (!xml::IsValidName(item.name()))
+            Refuse(item, index, "not a valid XML element name");
+        const bool hasText = !IsBlank(value);
+        m_out += '<';
+        m_out += item.name();
+        if (!hasText && !item.hasChildren()) {
+            m_out += "/>";
+            return;
+        }
+        m_out += '>';
+        if (hasText)
+            text(item, index, value, false);
+        writeChildren(item.children(), depth, hasText);
+        m_out += "</";
+        m_out += item.name();
+        m_out += '>';
+    }
+
+    void lineBreak(std::size_t depth)
+    {
+        m_out += LineBreak;
+        for (std::size_t i = 0; i < depth; ++i)
+            m_out += IndentUnit;
+    }
+
+    // Character data with the characters XML reserves written as references.
+    // CR is written as a reference too, or a reader would turn it into LF.
+    void text(const Item &item, std::size_t index, std::string_view value, bool inAttribute)
+    {
+        for (std::size_t i = 0; i < value.size();) {
+            const char c = value[i];
+            switch (c) {
+            case '&': m_out += "&amp;"; ++i; continue;
+            case '<': m_out += "&lt;"; ++i; continue;
+            case '>': m_out += "&gt;"; ++i; continue;
+            case '\r': m_out += "&#13;"; ++i; continue;
+            case '"':
+                m_out += inAttribute ? "&quot;" : "\"";
+                ++i;
+                continue;
+            case '\t':
+                m_out += inAttribute ? "&#9;" : "\t";
+                ++i;
+                continue;
+            case '\n':
+                m_out += inAttribute ? "&#10;" : "\n";
+                ++i;
+                continue;
+            default:
+                break;
+            }
+            const std::size_t length = XmlCharLength(value, i);
+            if (length == 0)
+                Refuse(item, index, "the value holds a character XML cannot store");
+            m_out.append(value, i, length);
+            i += length;
+        }
+    }
+
+    // Content written as it stands (comments, CDATA, processing instructions).
+    void raw(const Item &item, std::size_t index, std::string_view value)
+    {
+        for (std::size_t i = 0; i < value.size();) {
+            const std::size_t length = XmlCharLength(value, i);
+            if (length == 0)
+                Refuse(item, index, "the value holds a character XML cannot store");
+            i += length;
+        }
+        m_out += value;
+    }
+
+    void attribute(std::string_view value)
+    {
+        for (std::size_t i = 0; i < value.size();) {
+            const std::size_t length = XmlCharLength(value, i);
+            if (length == 0)
+                throw SaveError("Cannot save the document attributes: they hold a character XML cannot store");
+            i += length;
+        }
+        for (char c : value) {
+            switch (c) {
+            case '&': m_out += "&amp;"; break;
+            case '<': m_out += "&lt;"; break;
+            case '>': m_out += "&gt;"; break;
+            case '"': m_out += "&quot;"; break;
+            case '\r': m_out += "&#13;"; break;
+            case '\n': m_out += "&#10;"; break;
+            case '\t': m_out += "&#9;"; break;
+            default: m_out += c;
+            }
+        }
+    }
+
+    const ItemValues &m_values;
+    std::string &m_out;
+    std::size_t m_next = 0;
+};
+
+} // namespace
+
+std::string LayOutTree(const EntryTree &tree, const DocumentValues &values)
+{
+    std::string out;
+    // Roughly what a typical item takes, to save most reallocations.
+    out.reserve(tree.size() * 40 + 128);
+    Writer writer(tree, out);
+    writer.writeRootStart(values, tree.empty());
+    if (!tree.empty()) {
+        writer.writeChildren(tree.roots(), 0, false);
+        out += "</SimBase.Document>";
+    }
+    out += LineBreak;
+    return out;
+}
+
+void SaveTree(const EntryTree &tree, const DocumentValues &values, const std::filesystem::path &file)
+{
+    // Everything is laid out before the file is touched, so a refused item
+    // leaves the launch file as it was.
+    const std::string bytes = LayOutTree(tree, values);
+    try {
+        WriteFileAtomically(file, bytes);
+    } catch (const FileWriteError &error) {
+        throw SaveError(error.what());
+    }
+}
+
+} // namespace pellugo

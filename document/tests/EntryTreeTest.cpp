@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "TreeDump.h"
+#include "document/Blocks.h"
+#include "document/EntryTree.h"
+
+namespace pellugo {
+namespace {
+
+std::vector<std::string> Values(const EntryTree &tree)
+{
+    return {tree.values().begin(), tree.values().end()};
+}
+
+// Every item's value is the entry at its absolute index, and the walk
+// finds every item at its index.
+void ExpectParallel(const EntryTree &tree)
+{
+    ASSERT_EQ(tree.size(), tree.values().size());
+    std::size_t index = 0;
+    tree.walk([&](const Item &item, std::size_t) {
+        EXPECT_EQ(tree.absoluteIndex(item), index);
+        EXPECT_EQ(&tree.itemAt(index), &item);
+        ++index;
+    });
+    EXPECT_EQ(index, tree.size());
+}
+
+TEST(EntryTree, EmptyTreeHasNoItemAtIndexZero)
+{
+    EntryTree tree;
+    EXPECT_THROW((void)tree.itemAt(0), IndexError);
+    Item &first = tree.appendRoot("Descr", "Launch");
+    EXPECT_EQ(tree.absoluteIndex(first), 0u);
+    EXPECT_EQ(tree.value(first), "Launch");
+}
+
+TEST(EntryTree, HeaderAndExeAddonBlockGiveElevenValuesInWalkOrder)
+{
+    EntryTree tree;
+    AddHeaderBlock(tree, "exe.xml");
+    Item &block = AddAddonBlock(tree, Mode::Exe);
+
+    EXPECT_EQ(Values(tree), (std::vector<std::string>{"Launch", "exe.xml", "False", "False", "", "True",
+                                                      "False", "AddOn", "", "", "True"}));
+    EXPECT_EQ(tree.absoluteIndex(block), 4u);
+    EXPECT_EQ(tree.absoluteIndex(*block.lastChild()), 10u);
+    EXPECT_EQ(block.lastChild()->name(), "NewConsole");
+    ExpectParallel(tree);
+}
+
+TEST(EntryTree, DllAddonBlockEndsWithThePath)
+{
+    EntryTree tree;
+    AddHeaderBlock(tree, "dll.xml");
+    AddAddonBlock(tree, Mode::Dll);
+    EXPECT_EQ(Dump(tree),
+              "Descr = Launch\nFilename = dll.xml\nDisabled = False\nLaunch.ManualLoad = False\n"
+              "Launch.Addon = \n  Disabled = True\n  ManualLoad = False\n  Name = AddOn\n  Path = \n");
+}
+
+TEST(EntryTree, DeletingTheFirstBlockMovesTheSecondBlockUp)
+{
+    for (const auto &[mode, blockSize] : {std::pair{Mode::Exe, 7u}, std::pair{Mode::Dll, 5u}}) {
+        EntryTree tree;
+        AddHeaderBlock(tree, "exe.xml");
+        Item &first = AddAddonBlock(tree, mode);
+        Item &second = AddAddonBlock(tree, mode);
+        Item &name = *second.children()[2];
+        tree.setValue(name, "Second");
+        const std::size_t before = tree.absoluteIndex(name);
+
+        tree.remove(first);
+
+        EXPECT_EQ(tree.absoluteIndex(name), before - blockSize);
+        EXPECT_EQ(tree.values().at(tree.absoluteIndex(name)), "Second");
+        EXPECT_EQ(second.row(), 4u);
+        ExpectParallel(tree);
+    }
+}
+
+TEST(EntryTree, DeletingRemovesTheValuesOfGrandchildren)
+{
+    EntryTree tree;
+    tree.appendRoot("Before", "b");
+    Item &block = tree.appendRoot("Launch.Addon", "");
+    tree.appendChild(block, "Name", "n");
+    Item &group = tree.appendChild(block, "Group", "");
+    tree.appendChild(group, "Inner", "i1");
+    tree.appendChild(group, "Inner", "i2");
+    tree.appendRoot("After", "a");
+
+    tree.remove(block);
+
+    EXPECT_EQ(Dump(tree), "Before = b\nAfter = a\n");
+    ExpectParallel(tree);
+}
+
+TEST(EntryTree, ClearThenHeaderBlockGivesFourItems)
+{
+    EntryTree tree;
+    AddHeaderBlock(tree, "exe.xml");
+    AddAddonBlock(tree, Mode::Exe);
+    tree.clear();
+    AddHeaderBlock(tree, "C:\\x\\exe.xml");
+    EXPECT_EQ(tree.size(), 4u);
+    EXPECT_EQ(tree.values().size(), 4u);
+    EXPECT_EQ(tree.value(tree.itemAt(1)), "C:\\x\\exe.xml");
+}
+
+TEST(EntryTree, ChildrenMayOnlyBeAppendedAtTheEndOfTheWalk)
+{
+    EntryTree tree;
+    Item &first = tree.appendRoot("First", "");
+    tree.appendRoot("Second", "");
+    // The new child would sit before "Second" in the walk, out of step with
+    // its value at the end of the list.
+    EXPECT_THROW(tree.appendChild(first, "Child", "x"), std::logic_error);
+    EXPECT_EQ(tree.size(), 2u);
+}
+
+TEST(EntryTree, IndexErrorsNameTheIndex)
+{
+    EntryTree tree;
+    AddHeaderBlock(tree, "exe.xml");
+    try {
+        (void)tree.itemAt(4);
+        FAIL();
+    } catch (const IndexError &error) {
+        EXPECT_NE(std::string(error.what()).find("(4)"), std::string::npos);
+    }
+    ItemValues values;
+    values.append("x");
+    EXPECT_THROW(values.set(1, "y"), IndexError);
+    try {
+        (void)values.at(7);
+        FAIL();
+    } catch (const IndexError &error) {
+        EXPECT_STREQ(error.what(), "List index out of bounds (7)");
+    }
+}
+
+TEST(EntryTree, WalkNavigationFollowsPreOrder)
+{
+    EntryTree tree;
+    AddHeaderBlock(tree, "exe.xml");
+    Item &block = AddAddonBlock(tree, Mode::Dll);
+    EXPECT_EQ(tree.previousInWalk(block), &tree.itemAt(3));
+    EXPECT_EQ(tree.previousInWalk(tree.itemAt(0)), nullptr);
+    EXPECT_EQ(tree.lastInWalk(), block.lastChild());
+    EXPECT_EQ(tree.nextSibling(*block.firstChild()), block.children()[1].get());
+    EXPECT_EQ(tree.nextSibling(block), nullptr);
+}
+
+} // namespace
+} // namespace pellugo

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+#include "TreeDump.h"
+#include "document/Blocks.h"
+#include "document/Load.h"
+#include "document/Save.h"
+
+namespace pellugo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Saves, then loads the result again without writing any copies.
+std::string RoundTrip(const TempFolder &folder, const EntryTree &tree, const DocumentValues &values)
+{
+    SaveTree(tree, values, folder / "saved.xml");
+    EntryTree again;
+    DocumentValues againValues;
+    const LoadOutcome outcome = LoadTree(again, againValues, folder / "saved.xml", LoadOptions{false, false});
+    EXPECT_TRUE(outcome.loaded);
+    return Dump(again);
+}
+
+TEST(Save, NewListMatchesTheReferenceLayoutByteForByte)
+{
+    for (const auto &[mode, name, reference] :
+         {std::tuple{Mode::Exe, "exe.xml", "new-exe.xml"}, std::tuple{Mode::Dll, "dll.xml", "new-dll.xml"}}) {
+        SCOPED_TRACE(reference);
+        EntryTree tree;
+        DocumentValues values;
+        values.LaunchFileName = name;
+        AddHeaderBlock(tree, values.LaunchFileName.str());
+        AddAddonBlock(tree, mode);
+        TempFolder folder;
+        SaveTree(tree, values, folder / name);
+        EXPECT_EQ(ReadBytes(folder / name), ReadBytes(TestData(reference)));
+    }
+}
+
+TEST(Save, EmptyTreeWritesTheRootAlone)
+{
+    EntryTree tree;
+    EXPECT_EQ(LayOutTree(tree, DocumentValues{}), "<SimBase.Document Type=\"Launch\" version=\"1,0\"/>\r\n");
+}
+
+TEST(Save, ReservedCharactersAndEmptyValuesReadBackUnchanged)
+{
+    EntryTree tree;
+    tree.appendRoot("Reserved", "a<b>&c\"d'e");
+    tree.appendRoot("Empty", "");
+    tree.appendRoot("Lines", "one\r\ntwo\tthree");
+    tree.appendRoot("Umlauts", "Größe € ✈");
+    DocumentValues values;
+    values.DocTypeValue = "Type \"&<";
+    TempFolder folder;
+    EXPECT_EQ(RoundTrip(folder, tree, values), Dump(tree));
+    const std::string bytes = ReadBytes(folder / "saved.xml");
+    EXPECT_NE(bytes.find("<Empty/>"), std::string::npos);
+    EXPECT_NE(bytes.find("Größe € ✈"), std::string::npos);  // UTF-8, no declaration
+    EXPECT_EQ(bytes.rfind("<?xml", 0), std::string::npos);
+}
+
+TEST(Save, BlankOnlyValueIsWrittenWithoutContent)
+{
+    EntryTree tree;
+    tree.appendRoot("Blanks", "   ");
+    EXPECT_EQ(LayOutTree(tree, DocumentValues{}),
+              "<SimBase.Document Type=\"Launch\" version=\"1,0\">\r\n  <Blanks/>\r\n</SimBase.Document>\r\n");
+}
+
+TEST(Save, ValueOfAnItemWithChildrenComesFirstOnItsLine)
+{
+    EntryTree tree;
+    Item &group = tree.appendRoot("Group", "v");
+    tree.appendChild(group, "A", "1");
+    tree.appendChild(group, "B", "2");
+    EXPECT_EQ(LayOutTree(tree, DocumentValues{}),
+              "<SimBase.Document Type=\"Launch\" version=\"1,0\">\r\n"
+              "  <Group>v  <A>1</A>\r\n"
+              "    <B>2</B>\r\n"
+              "  </Group>\r\n"
+              "</SimBase.Document>\r\n");
+}
+
+TEST(Save, LoadedFileSavesWithoutDeclarationAndOuterComments)
+{
+    TempFolder folder;
+    fs::copy_file(TestData("two-addons.xml"), folder / "exe.xml");
+    EntryTree tree;
+    DocumentValues values;
+    (void)LoadTree(tree, values, folder / "exe.xml");
+    EXPECT_EQ(RoundTrip(folder, tree, values), Dump(tree));
+    const std::string bytes = ReadBytes(folder / "saved.xml");
+    EXPECT_EQ(bytes.find("installer"), std::string::npos);
+    EXPECT_EQ(bytes.rfind("<SimBase.Document Type=\"Launch\" version=\"1,0\">\r\n  <Descr>", 0), 0u);
+}
+
+TEST(Save, CommentsCdataTextAndInstructionsAreWrittenBackInPlace)
+{
+    for (const char *fixture : {"node-kinds.xml", "windows-1252.xml"}) {
+        SCOPED_TRACE(fixture);
+        TempFolder folder;
+        fs::copy_file(TestData(fixture), folder / "exe.xml");
+        EntryTree tree;
+        DocumentValues values;
+        ASSERT_TRUE(LoadTree(tree, values, folder / "exe.xml").loaded);
+        EXPECT_EQ(RoundTrip(folder, tree, values), Dump(tree));
+        // Saving what was saved changes nothing.
+        const std::string first = ReadBytes(folder / "saved.xml");
+        SaveTree(tree, values, folder / "saved.xml");
+        EXPECT_EQ(ReadBytes(folder / "saved.xml"), first);
+    }
+}
+
+TEST(Save, MixedContentIsWrittenWithoutLayoutBlanks)
+{
+    EntryTree tree;
+    Item &mixed = tree.appendRoot("Mixed", "");
+    tree.appendChild(mixed, "#text", "before ", NodeKind::Text);
+    Item &inner = tree.appendChild(mixed, "Inner", "");
+    tree.appendChild(inner, "Deep", "x");
+    tree.appendChild(mixed, "#cdata-section", " after", NodeKind::CData);
+    EXPECT_EQ(LayOutTree(tree, DocumentValues{}),
+              "<SimBase.Document Type=\"Launch\" version=\"1,0\">\r\n"
+              "  <Mixed>before <Inner>\r\n"
+              "      <Deep>x</Deep>\r\n"
+              "    </Inner><![CDATA[ after]]></Mixed>\r\n"
+              "</SimBase.Document>\r\n");
+}
+
+struct RefusedCase {
+    const char *label;
+    const char *name;
+    const char *value;
+    NodeKind kind;
+};
+
+class RefusedItems : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedItems, LeaveTheLaunchFileAsItWas)
+{
+    TempFolder folder;
+    const auto file = folder.write("exe.xml", "old bytes");
+    EntryTree tree;
+    AddHeaderBlock(tree, "exe.xml");
+    tree.appendRoot(GetParam().name, GetParam().value, GetParam().kind);
+    try {
+        SaveTree(tree, DocumentValues{}, file);
+        FAIL() << "saved";
+    } catch (const SaveError &error) {
+        EXPECT_NE(std::string(error.what()).find(GetParam().name), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(ReadBytes(file), "old bytes");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"exe.xml"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedItems,
+    testing::Values(RefusedCase{"NameWithBlank", "Launch Addon", "", NodeKind::Element},
+                    RefusedCase{"NameStartingWithDigit", "1st", "", NodeKind::Element},
+                    RefusedCase{"TextNameAsElement", "#text", "x", NodeKind::Element},
+                    RefusedCase{"CommentWithDoubleDash", "#comment", "a -- b", NodeKind::Comment},
+                    RefusedCase{"CdataEnd", "#cdata-section", "a]]>b", NodeKind::CData},
+                    RefusedCase{"ControlCharacter", "Name", "bell\a", NodeKind::Element},
+                    RefusedCase{"BrokenUtf8", "Name", "\xC3(", NodeKind::Element},
+                    RefusedCase{"EntityReference", "ent", "", NodeKind::EntityReference}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST(Save, FailedWritesLeaveTheFileAndNoTemporary)
+{
+    EntryTree tree;
+    AddHeaderBlock(tree, "exe.xml");
+
+    TempFolder folder;
+    const auto readOnly = folder.write("exe.xml", "old bytes");
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_THROW(SaveTree(tree, DocumentValues{}, readOnly), SaveError);
+    EXPECT_EQ(ReadBytes(readOnly), "old bytes");
+
+    // A folder in the file's place makes the final rename fail.
+    fs::create_directories(folder / "dll.xml" / "inside");
+    try {
+        SaveTree(tree, DocumentValues{}, folder / "dll.xml");
+        FAIL();
+    } catch (const SaveError &error) {
+        EXPECT_NE(std::string(error.what()).find("dll.xml"), std::string::npos);
+    }
+    EXPECT_THROW(SaveTree(tree, DocumentValues{}, folder / "missing" / "exe.xml"), SaveError);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"dll.xml", "exe.xml"}));
+}
+
+TEST(Save, ReplacingKeepsPermissionsAndFollowsLinks)
+{
+    TempFolder folder;
+    const auto real = folder.write("real.xml", "old");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(real, folder / "exe.xml");
+    EntryTree tree;
+    SaveTree(tree, DocumentValues{}, folder / "exe.xml");
+    EXPECT_TRUE(fs::is_symlink(folder / "exe.xml"));
+    EXPECT_EQ(ReadBytes(real), "<SimBase.Document Type=\"Launch\" version=\"1,0\"/>\r\n");
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+} // namespace
+} // namespace pellugo
