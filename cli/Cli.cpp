@@ -1,0 +1,120 @@
+#include "cli/Cli.h"
+
+#include <exception>
+#include <ostream>
+
+#include "document/EntryTree.h"
+#include "document/Load.h"
+#include "document/Save.h"
+
+namespace pellugo {
+
+namespace {
+
+constexpr const char *Usage =
+    "Usage: pellugo-cli [-d] COMMAND ...\n"
+    "\n"
+    "Commands:\n"
+    "  dump FILE           Print the launch list as the editor reads it: the header\n"
+    "                      line, then one line per item: index, depth, name, value,\n"
+    "                      separated by tabs (\\\\, \\t, \\r, \\n escaped). Writes nothing.\n"
+    "  rewrite FILE [OUT]  Load FILE as the editor does at start (a FILE.bak backup\n"
+    "                      is written beside it) and save it in the editor's layout\n"
+    "                      to OUT, or back to FILE. An unreadable FILE is left alone.\n"
+    "\n"
+    "Options:\n"
+    "  -d                  Work on dll.xml lists instead of exe.xml lists.\n"
+    "  --help              Show this text.\n"
+    "\n"
+    "Exit status: 0 done, 1 failed, 2 unreadable file or wrong command line.\n";
+
+std::string Escaped(const std::string &text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+int Dump(const std::string &file, std::ostream &out)
+{
+    EntryTree tree;
+    DocumentValues values;
+    const LoadOutcome outcome = LoadTree(tree, values, file, LoadOptions{false, false});
+    out << Escaped(outcome.headerLine) << '\n';
+    std::size_t index = 0;
+    const auto &entries = tree.values();
+    tree.walk([&](const Item &item, std::size_t depth) {
+        out << index << '\t' << depth << '\t' << Escaped(item.name()) << '\t'
+            << Escaped(entries.at(index)) << '\n';
+        ++index;
+    });
+    return 0;
+}
+
+int Rewrite(const std::string &file, const std::string &target, std::ostream &err)
+{
+    EntryTree tree;
+    DocumentValues values;
+    const LoadOutcome outcome = LoadTree(tree, values, file, LoadOptions{true, false});
+    if (!outcome.backupError.empty()) {
+        // Without its backup the list is not rewritten: nothing may be lost.
+        err << "pellugo-cli: " << outcome.backupError << '\n';
+        return 1;
+    }
+    SaveTree(tree, values, target);
+    return 0;
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err)
+{
+    std::vector<std::string> words;
+    for (const std::string &arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            out << Usage;
+            return 0;
+        }
+        // -d selects dll mode; the document verbs read and write either kind alike.
+        if (arg != "-d")
+            words.push_back(arg);
+    }
+    const auto wrong = [&](const std::string &why) {
+        err << "pellugo-cli: " << why << "\n\n" << Usage;
+        return 2;
+    };
+    if (words.empty())
+        return wrong("no command given");
+
+    const std::string &command = words[0];
+    try {
+        if (command == "dump") {
+            if (words.size() != 2)
+                return wrong("dump takes one FILE");
+            return Dump(words[1], out);
+        }
+        if (command == "rewrite") {
+            if (words.size() != 2 && words.size() != 3)
+                return wrong("rewrite takes FILE and an optional OUT");
+            return Rewrite(words[1], words.size() == 3 ? words[2] : words[1], err);
+        }
+    } catch (const LoadError &error) {
+        err << "pellugo-cli: " << error.what() << '\n';
+        return 2;
+    } catch (const std::exception &error) {
+        err << "pellugo-cli: " << error.what() << '\n';
+        return 1;
+    }
+    return wrong("unknown command \"" + command + "\"");
+}
+
+} // namespace pellugo

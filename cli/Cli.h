@@ -1,0 +1,15 @@
+#pragma once
+// pellugo-cli: the editor's document core for scripts and installers.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace pellugo {
+
+// Runs one command line (without the program's name) and returns the exit
+// status: 0 on success, 1 on a failure, 2 for a file that cannot be loaded
+// and for a wrong command line.
+int RunCli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
+
+} // namespace pellugo

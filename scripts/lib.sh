@@ -1,0 +1,38 @@
+# Shared by the scripts in this folder: installs what the build needs from
+# Debian packages, then configures and builds out of tree.
+
+set -euo pipefail
+
+PELLUGO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+PELLUGO_BUILD="${PELLUGO_BUILD:-$PELLUGO_ROOT/build}"
+
+PELLUGO_PACKAGES=(
+    cmake g++ make pkg-config
+    libxml2-dev libxml2-utils
+    googletest libgtest-dev libbenchmark-dev
+    qt6-base-dev libgl-dev
+    fonts-dejavu-core
+)
+
+# Installs the packages that are not there yet; needs root only when some are missing.
+install_missing() {
+    local missing=()
+    for package in "${PELLUGO_PACKAGES[@]}" "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    if ((${#missing[@]})); then
+        echo "Installing: ${missing[*]}"
+        local sudo=()
+        [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+        "${sudo[@]}" apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    fi
+}
+
+# Configures and builds into $PELLUGO_BUILD; extra arguments go to cmake.
+build_all() {
+    cmake -S "$PELLUGO_ROOT" -B "$PELLUGO_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$PELLUGO_BUILD" -j "$(nproc)"
+}
