@@ -213,14 +213,17 @@ LoadOutcome LoadTree(EntryTree &tree, DocumentValues &values, const fs::path &fi
     LoadOutcome outcome;
     outcome.loaded = true;
     if (options.writeCopies) {
-        // A failed backup is reported, but the entries still load: an empty
-        // tree would let the next save wipe the user's list.
+        // The backup is the file exactly as it parsed: every node, the
+        // declaration and the user's own layout. A failed backup is reported,
+        // but the entries still load: an empty tree would let the next save
+        // wipe the user's list.
         try {
-            WriteFileAtomically(BackupPath(file), xml::SerialiseDocument(doc.get()));
+            WriteFileAtomically(BackupPath(file), bytes);
         } catch (const std::exception &error) {
             outcome.backupError = error.what();
         }
     }
+    std::string().swap(bytes);  // the tree is built from the parsed document alone
 
     const xmlNode *root = xmlDocGetRootElement(doc.get());
     // A missing attribute keeps the value it had, so a save still writes one.

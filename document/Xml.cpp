@@ -43,7 +43,10 @@ DocPtr ParseDocument(std::string_view bytes, const std::string &name)
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         throw std::runtime_error(name + ": the file is too large");
 
-    constexpr int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    // Blank-only text is never taken over, so the parser may drop what it can
+    // of it; compact nodes save memory on large lists.
+    constexpr int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING
+        | XML_PARSE_NOBLANKS | XML_PARSE_COMPACT;
     DocPtr doc(xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()),
                                  nullptr, nullptr, options));
     // libxml2 recovers from some errors and still hands back a tree; a launch
@@ -60,17 +63,6 @@ DocPtr ParseDocument(std::string_view bytes, const std::string &name)
     if (!xmlDocGetRootElement(doc.get()))
         throw std::runtime_error(name + ": the document has no root element");
     return doc;
-}
-
-std::string SerialiseDocument(xmlDoc *doc)
-{
-    xmlChar *raw = nullptr;
-    int size = 0;
-    xmlDocDumpMemory(doc, &raw, &size);
-    TextPtr owned(raw);
-    if (!owned || size < 0)
-        throw std::runtime_error("the document could not be serialised");
-    return std::string(reinterpret_cast<const char *>(owned.get()), static_cast<std::size_t>(size));
 }
 
 bool IsValidName(const std::string &name)

@@ -25,13 +25,9 @@ using TextPtr = Ptr<xmlChar>;
 
 // Parses a whole document from memory, honouring a byte-order mark and the
 // declared encoding. No network, no DTD loading, no entity substitution, and
-// no external entity is ever read. Blanks are kept so that a re-serialised
-// document looks like the original. Throws std::runtime_error with
+// no external entity is ever read. Throws std::runtime_error with
 // "<name>:<line>:<column>: <reason>" when the bytes are not a document.
 [[nodiscard]] DocPtr ParseDocument(std::string_view bytes, const std::string &name);
-
-// The whole document as libxml2 writes it, in the document's own encoding.
-[[nodiscard]] std::string SerialiseDocument(xmlDoc *doc);
 
 // True when `name` is a valid XML name (prefixes allowed).
 [[nodiscard]] bool IsValidName(const std::string &name);

@@ -159,24 +159,22 @@ TEST(Load, EncodingsAreHonoured)
     }
 }
 
-TEST(Load, BackupHoldsTheWholeParsedDocumentBesideTheFile)
+TEST(Load, BackupIsTheParsedFileBesideIt)
 {
     TempFolder folder;
     fs::copy_file(TestData("two-addons.xml"), folder / "exe.xml");
     EntryTree tree;
     DocumentValues values;
     (void)LoadTree(tree, values, folder / "exe.xml");
-    const std::string backup = ReadBytes(folder / "exe.bak");
-    EXPECT_NE(backup.find("encoding=\"Windows-1252\""), std::string::npos);
-    EXPECT_NE(backup.find("<!-- written by an installer -->"), std::string::npos);
-    EXPECT_NE(backup.find("<Name>Weather Engine</Name>"), std::string::npos);
+    // Declaration, comments outside the root and the layout are all kept.
+    EXPECT_EQ(ReadBytes(folder / "exe.bak"), ReadBytes(TestData("two-addons.xml")));
 
     // dll.xml gets its own backup; the two never overwrite each other.
     fs::copy_file(TestData("node-kinds.xml"), folder / "dll.xml");
     EntryTree dllTree;
     (void)LoadTree(dllTree, values, folder / "dll.xml");
-    EXPECT_TRUE(fs::exists(folder / "dll.bak"));
-    EXPECT_EQ(ReadBytes(folder / "exe.bak"), backup);
+    EXPECT_EQ(ReadBytes(folder / "dll.bak"), ReadBytes(TestData("node-kinds.xml")));
+    EXPECT_EQ(ReadBytes(folder / "exe.bak"), ReadBytes(TestData("two-addons.xml")));
 }
 
 struct BackupCase {

@@ -1,0 +1,13 @@
+#pragma once
+// Launch files of any size for the benchmarks.
+
+#include <cstddef>
+#include <string>
+
+namespace pellugo::bench {
+
+// An exe.xml with the header block and `blocks` add-on blocks (7 items each),
+// indented with tabs as installers write them.
+[[nodiscard]] std::string LaunchFileText(std::size_t blocks);
+
+} // namespace pellugo::bench
