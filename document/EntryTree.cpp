@@ -135,6 +135,9 @@ Item *EntryTree::lastInWalk() const
 
 std::size_t EntryTree::absoluteIndex(const Item &item) const
 {
+    // Loading and appending work at the end of the walk; answer that at once.
+    if (&item == lastInWalk())
+        return m_size - 1;
     // Everything before an item in the walk: the whole subtrees of its earlier
     // siblings, then its parent, and the same again one level up.
     std::size_t index = 0;

@@ -2,7 +2,7 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <optional>
 #include <system_error>
 
 #include "document/AtomicFile.h"
@@ -17,127 +17,137 @@ namespace fs = std::filesystem;
 
 std::string ReadWholeFile(const fs::path &file)
 {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in)
         throw LoadError("Cannot open \"" + file.string() + "\": " + std::generic_category().message(errno));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    const std::streamoff size = in.tellg();
+    if (size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        in.read(bytes.data(), size);
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad())
         throw LoadError("Cannot read \"" + file.string() + "\"");
     return bytes;
 }
 
 // Whitespace-only text between elements is layout, not content.
-bool IsBlank(const xmlChar *text)
+bool IsBlank(std::string_view text)
 {
-    for (const xmlChar *c = text; c && *c; ++c) {
-        if (*c != ' ' && *c != '\t' && *c != '\n' && *c != '\r')
-            return false;
-    }
-    return true;
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
-bool IsLayoutText(const xmlNode *node)
-{
-    return node->type == XML_TEXT_NODE && IsBlank(node->content);
-}
+// Builds the entry tree while the parser reads the file, without a document
+// tree in between. Every node below the root becomes one item with one value,
+// appended in walk order, so ItemValues stays parallel to the tree:
+// - an element whose only content is text takes that text as its value;
+// - any other element gets an empty value and its content as child items;
+// - text pieces, CDATA sections, comments and processing instructions keep
+//   their content as their value;
+// - whitespace-only text is dropped; nothing outside the root is read.
+class TreeBuilder final : public xml::SaxHandler {
+public:
+    explicit TreeBuilder(EntryTree &tree) : m_tree(tree) {}
 
-bool IsTakenOver(const xmlNode *node)
-{
-    switch (node->type) {
-    case XML_ELEMENT_NODE:
-    case XML_CDATA_SECTION_NODE:
-    case XML_COMMENT_NODE:
-    case XML_PI_NODE:
-    case XML_ENTITY_REF_NODE:
-        return true;
-    case XML_TEXT_NODE:
-        return !IsLayoutText(node);
-    default:
-        return false;
-    }
-}
+    std::string rootName;
+    std::optional<std::string> type;
+    std::optional<std::string> version;
 
-// An element whose only content is one piece of text.
-const xmlNode *SingleTextChild(const xmlNode *element)
-{
-    const xmlNode *found = nullptr;
-    for (const xmlNode *child = element->children; child; child = child->next) {
-        if (!IsTakenOver(child))
-            continue;
-        if (found || child->type != XML_TEXT_NODE)
-            return nullptr;
-        found = child;
+    void startElement(std::string name, const xml::Attributes &attributes) override
+    {
+        flushText();
+        if (m_depth++ == 0) {
+            rootName = std::move(name);
+            type = attributes.find("Type");
+            version = attributes.find("version");
+            return;
+        }
+        Item &item = AddNodeToTree(NodeKind::Element, std::move(name), std::string());
+        m_open.push_back(Element{&item, 0, std::nullopt});
     }
-    return found;
-}
 
-std::string NodeName(const xmlNode *node)
-{
-    switch (node->type) {
-    case XML_TEXT_NODE:
-        return "#text";
-    case XML_CDATA_SECTION_NODE:
-        return "#cdata-section";
-    case XML_COMMENT_NODE:
-        return "#comment";
-    case XML_ELEMENT_NODE:
-        if (node->ns && node->ns->prefix)
-            return std::string(xml::View(node->ns->prefix)) + ":" + std::string(xml::View(node->name));
-        return std::string(xml::View(node->name));
-    default:
-        return std::string(xml::View(node->name));
+    void endElement() override
+    {
+        flushText();
+        if (--m_depth == 0)
+            return;
+        Element &element = m_open.back();
+        if (element.pendingText && element.children == 1) {
+            // The element is still the last item of the walk, so its value is
+            // the last entry.
+            m_tree.setValue(*element.item, std::move(*element.pendingText));
+        } else if (element.pendingText) {
+            flushPending(element);
+        }
+        m_open.pop_back();
     }
-}
 
-NodeKind KindOf(const xmlNode *node)
-{
-    switch (node->type) {
-    case XML_TEXT_NODE:
-        return NodeKind::Text;
-    case XML_CDATA_SECTION_NODE:
-        return NodeKind::CData;
-    case XML_COMMENT_NODE:
-        return NodeKind::Comment;
-    case XML_PI_NODE:
-        return NodeKind::ProcessingInstruction;
-    case XML_ENTITY_REF_NODE:
-        return NodeKind::EntityReference;
-    default:
-        return NodeKind::Element;
+    void characters(std::string_view text) override
+    {
+        if (m_depth > 0)
+            m_text.append(text);
     }
-}
 
-Item &Append(EntryTree &tree, Item *parent, std::string name, std::string value, NodeKind kind)
-{
-    return parent ? tree.appendChild(*parent, std::move(name), std::move(value), kind)
-                  : tree.appendRoot(std::move(name), std::move(value), kind);
-}
+    void node(NodeKind kind, std::string name, std::string value) override
+    {
+        if (m_depth == 0)
+            return;
+        flushText();
+        AddNodeToTree(kind, std::move(name), std::move(value));
+    }
 
-// Turns one node of the file, and everything below it, into items. Every call
-// appends exactly one item and one value, in walk order, so ItemValues stays
-// parallel to the tree.
-void AddNodeToTree(EntryTree &tree, const xmlNode *node, Item *parent)
-{
-    if (!node || !IsTakenOver(node))
-        return;
-    const NodeKind kind = KindOf(node);
-    if (kind != NodeKind::Element) {
-        // Comments, text pieces, CDATA sections and processing instructions
-        // keep their content as the value, so saving can write them back.
-        // An entity reference's expansion is never read.
-        std::string value = kind == NodeKind::EntityReference ? std::string()
-                                                              : std::string(xml::View(node->content));
-        Append(tree, parent, NodeName(node), std::move(value), kind);
-        return;
+private:
+    struct Element {
+        Item *item;
+        std::size_t children = 0;
+        // The first child, when it is text, waits here: if nothing else
+        // follows it becomes the element's value instead of an item.
+        std::optional<std::string> pendingText;
+    };
+
+    // Appends one node as the last child of the innermost open element, or
+    // as a root-level item directly inside the root.
+    Item &AddNodeToTree(NodeKind kind, std::string name, std::string value)
+    {
+        if (m_open.empty())
+            return m_tree.appendRoot(std::move(name), std::move(value), kind);
+        Element &parent = m_open.back();
+        if (parent.pendingText)
+            flushPending(parent);
+        ++parent.children;
+        return m_tree.appendChild(*parent.item, std::move(name), std::move(value), kind);
     }
-    if (const xmlNode *text = SingleTextChild(node)) {
-        Append(tree, parent, NodeName(node), std::string(xml::View(text->content)), kind);
-        return;
+
+    void flushPending(Element &element)
+    {
+        m_tree.appendChild(*element.item, "#text", std::move(*element.pendingText), NodeKind::Text);
+        element.pendingText.reset();
     }
-    Item &item = Append(tree, parent, NodeName(node), std::string(), kind);
-    for (const xmlNode *child = node->children; child; child = child->next)
-        AddNodeToTree(tree, child, &item);
-}
+
+    // Ends the text node being read, if any.
+    void flushText()
+    {
+        if (m_text.empty())
+            return;
+        std::string text = std::move(m_text);
+        m_text.clear();
+        if (IsBlank(text))
+            return;
+        if (!m_open.empty() && m_open.back().children == 0) {
+            m_open.back().pendingText = std::move(text);
+            m_open.back().children = 1;
+            return;
+        }
+        AddNodeToTree(NodeKind::Text, "#text", std::move(text));
+    }
+
+    EntryTree &m_tree;
+    std::vector<Element> m_open;
+    std::size_t m_depth = 0;
+    std::string m_text;
+};
 
 } // namespace
 
@@ -178,6 +188,7 @@ fs::path KeepUnreadableCopy(const fs::path &file, const std::string &bytes)
 LoadOutcome Unreadable(EntryTree &tree, const DocumentValues &values, const fs::path &file,
                        const std::string &bytes, const std::string &reason, const LoadOptions &options)
 {
+    tree.clear();
     if (!options.fallBackToHeader)
         throw LoadError(reason);
     LoadOutcome outcome;
@@ -202,10 +213,10 @@ LoadOutcome LoadTree(EntryTree &tree, DocumentValues &values, const fs::path &fi
 {
     tree.clear();
     std::string bytes;
-    xml::DocPtr doc;
+    TreeBuilder builder(tree);
     try {
         bytes = ReadWholeFile(file);
-        doc = xml::ParseDocument(bytes, file.string());
+        xml::Parse(bytes, file.string(), builder);
     } catch (const std::exception &error) {
         return Unreadable(tree, values, file, bytes, error.what(), options);
     }
@@ -223,21 +234,15 @@ LoadOutcome LoadTree(EntryTree &tree, DocumentValues &values, const fs::path &fi
             outcome.backupError = error.what();
         }
     }
-    std::string().swap(bytes);  // the tree is built from the parsed document alone
 
-    const xmlNode *root = xmlDocGetRootElement(doc.get());
     // A missing attribute keeps the value it had, so a save still writes one.
-    if (xml::TextPtr type{xmlGetNoNsProp(root, BAD_CAST "Type")})
-        values.DocTypeValue = xml::View(type.get());
-    if (xml::TextPtr version{xmlGetNoNsProp(root, BAD_CAST "version")})
-        values.DocVersionValue = xml::View(version.get());
+    if (builder.type)
+        values.DocTypeValue = *builder.type;
+    if (builder.version)
+        values.DocVersionValue = *builder.version;
     values.LaunchFileName = file.string();
-
-    outcome.headerLine = NodeName(root) + "  Type=" + values.DocTypeValue.str()
+    outcome.headerLine = builder.rootName + "  Type=" + values.DocTypeValue.str()
         + "  Version=" + values.DocVersionValue.str();
-
-    for (const xmlNode *child = root->children; child; child = child->next)
-        AddNodeToTree(tree, child, nullptr);
     return outcome;
 }
 

@@ -189,6 +189,18 @@ private:
     void text(const Item &item, std::size_t index, std::string_view value, bool inAttribute)
     {
         for (std::size_t i = 0; i < value.size();) {
+            // Plain printable ASCII goes out in one piece.
+            std::size_t plain = i;
+            while (plain < value.size()) {
+                const auto c = static_cast<unsigned char>(value[plain]);
+                if (c < 0x20 || c >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"')
+                    break;
+                ++plain;
+            }
+            m_out.append(value, i, plain - i);
+            i = plain;
+            if (i == value.size())
+                break;
             const char c = value[i];
             switch (c) {
             case '&': m_out += "&amp;"; ++i; continue;

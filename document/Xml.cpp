@@ -1,15 +1,93 @@
 #include "document/Xml.h"
 
 #include <climits>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
+
+#include <libxml/parserInternals.h>
 
 namespace pellugo::xml {
 
 namespace {
 
-// Launch files never need anything from outside themselves; refusing every
-// external entity keeps a hostile file from reading local files or the network.
+std::string_view View(const xmlChar *text)
+{
+    return text ? std::string_view(reinterpret_cast<const char *>(text)) : std::string_view();
+}
+
+std::string_view View(const xmlChar *text, int length)
+{
+    return std::string_view(reinterpret_cast<const char *>(text), static_cast<std::size_t>(length));
+}
+
+std::string QualifiedName(const xmlChar *localName, const xmlChar *prefix)
+{
+    std::string name;
+    if (prefix) {
+        name = View(prefix);
+        name += ':';
+    }
+    name += View(localName);
+    return name;
+}
+
+SaxHandler &HandlerOf(void *context)
+{
+    // The parser hands back the user data it was given: our handler.
+    return *static_cast<SaxHandler *>(static_cast<xmlParserCtxt *>(context)->_private);
+}
+
+void OnStartElement(void *context, const xmlChar *localName, const xmlChar *prefix, const xmlChar *,
+                    int, const xmlChar **, int attributeCount, int, const xmlChar **attributes)
+{
+    Attributes found;
+    found.items.reserve(static_cast<std::size_t>(attributeCount));
+    // Five pointers per attribute: local name, prefix, URI, value start, value end.
+    for (int i = 0; i < attributeCount; ++i) {
+        const xmlChar **attribute = attributes + 5 * i;
+        found.items.emplace_back(QualifiedName(attribute[0], attribute[1]),
+                                 std::string(View(attribute[3], static_cast<int>(attribute[4] - attribute[3]))));
+    }
+    HandlerOf(context).startElement(QualifiedName(localName, prefix), found);
+}
+
+void OnEndElement(void *context, const xmlChar *, const xmlChar *, const xmlChar *)
+{
+    HandlerOf(context).endElement();
+}
+
+void OnCharacters(void *context, const xmlChar *text, int length)
+{
+    HandlerOf(context).characters(View(text, length));
+}
+
+void OnCData(void *context, const xmlChar *text, int length)
+{
+    HandlerOf(context).node(NodeKind::CData, "#cdata-section", std::string(View(text, length)));
+}
+
+void OnComment(void *context, const xmlChar *text)
+{
+    HandlerOf(context).node(NodeKind::Comment, "#comment", std::string(View(text)));
+}
+
+void OnProcessingInstruction(void *context, const xmlChar *target, const xmlChar *data)
+{
+    HandlerOf(context).node(NodeKind::ProcessingInstruction, std::string(View(target)), std::string(View(data)));
+}
+
+// Entities declared in the file itself are never looked up: a launch file
+// has no use for them, and refusing them rules out expansion bombs.
+xmlEntityPtr OnGetEntity(void *, const xmlChar *)
+{
+    return nullptr;
+}
+
+// Errors are collected in the parser context, not printed.
+void OnError(void *, xmlErrorPtr) {}
+
+// No external entity or DTD is ever read, from disk or from the network.
 xmlParserInputPtr RefuseExternalEntity(const char *, const char *, xmlParserCtxtPtr)
 {
     return nullptr;
@@ -34,35 +112,57 @@ std::string Trimmed(const char *message)
 
 } // namespace
 
-DocPtr ParseDocument(std::string_view bytes, const std::string &name)
+std::optional<std::string> Attributes::find(std::string_view name) const
+{
+    for (const auto &[attributeName, value] : items) {
+        if (attributeName == name)
+            return value;
+    }
+    return std::nullopt;
+}
+
+void Parse(std::string_view bytes, const std::string &name, SaxHandler &handler)
 {
     InitialiseOnce();
-    Ptr<xmlParserCtxt> context(xmlNewParserCtxt());
-    if (!context)
-        throw std::runtime_error(name + ": out of memory");
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         throw std::runtime_error(name + ": the file is too large");
 
-    // Blank-only text is never taken over, so the parser may drop what it can
-    // of it; compact nodes save memory on large lists.
-    constexpr int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING
-        | XML_PARSE_NOBLANKS | XML_PARSE_COMPACT;
-    DocPtr doc(xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()),
-                                 nullptr, nullptr, options));
-    // libxml2 recovers from some errors and still hands back a tree; a launch
-    // file with any error is treated as unreadable all the same.
+    Ptr<xmlParserCtxt> context(xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));
+    if (!context)
+        throw std::runtime_error(name + ": the file is empty or cannot be read");
+
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = OnStartElement;
+    sax.endElementNs = OnEndElement;
+    sax.characters = OnCharacters;
+    sax.ignorableWhitespace = OnCharacters;
+    sax.cdataBlock = OnCData;
+    sax.comment = OnComment;
+    sax.processingInstruction = OnProcessingInstruction;
+    sax.getEntity = OnGetEntity;
+    sax.getParameterEntity = OnGetEntity;
+    sax.serror = OnError;
+
+    // The context owns its default handler; swap ours in and keep the
+    // default to put back before the context is freed.
+    xmlSAXHandler *const defaultSax = context->sax;
+    context->sax = &sax;
+    context->userData = context.get();
+    context->_private = &handler;
+    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+
+    const int result = xmlParseDocument(context.get());
+    context->sax = defaultSax;
+
     const xmlError *error = xmlCtxtGetLastError(context.get());
-    const bool failed = !doc || !context->wellFormed
-        || (error && error->level >= XML_ERR_FATAL);
-    if (failed) {
+    if (result != 0 || !context->wellFormed) {
         if (error && error->code != XML_ERR_OK)
             throw std::runtime_error(name + ":" + std::to_string(error->line) + ":"
                                      + std::to_string(error->int2) + ": " + Trimmed(error->message));
-        throw std::runtime_error(name + ": not an XML document");
+        throw std::runtime_error(name + ": not a well-formed XML document");
     }
-    if (!xmlDocGetRootElement(doc.get()))
-        throw std::runtime_error(name + ": the document has no root element");
-    return doc;
 }
 
 bool IsValidName(const std::string &name)

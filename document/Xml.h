@@ -1,41 +1,58 @@
 #pragma once
-// Small owners for libxml2 objects. Internal to the document layer: no public
+// The document layer's use of libxml2: a streaming parse that reports nodes
+// to a handler, and name checks. Internal to the document layer: no public
 // header includes this file, so libxml2 stays out of the other layers.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <libxml/parser.h>
-#include <libxml/tree.h>
+
+#include "document/EntryTree.h"
 
 namespace pellugo::xml {
 
 struct Deleter {
-    void operator()(xmlDoc *doc) const { xmlFreeDoc(doc); }
     void operator()(xmlParserCtxt *context) const { xmlFreeParserCtxt(context); }
-    void operator()(xmlChar *text) const { xmlFree(text); }
 };
 
 template <typename T>
 using Ptr = std::unique_ptr<T, Deleter>;
 
-using DocPtr = Ptr<xmlDoc>;
-using TextPtr = Ptr<xmlChar>;
+// The attributes of an element, as name and value in UTF-8.
+class Attributes {
+public:
+    std::vector<std::pair<std::string, std::string>> items;
+
+    // The value of the attribute without a prefix named `name`, if present.
+    [[nodiscard]] std::optional<std::string> find(std::string_view name) const;
+};
+
+// Receives the nodes of a document in document order. Text arrives in pieces;
+// adjacent pieces belong to one text node.
+class SaxHandler {
+public:
+    virtual ~SaxHandler() = default;
+    virtual void startElement(std::string name, const Attributes &attributes) = 0;
+    virtual void endElement() = 0;
+    virtual void characters(std::string_view text) = 0;
+    // A CDATA section, comment or processing instruction (name: its target).
+    virtual void node(NodeKind kind, std::string name, std::string value) = 0;
+};
 
 // Parses a whole document from memory, honouring a byte-order mark and the
-// declared encoding. No network, no DTD loading, no entity substitution, and
-// no external entity is ever read. Throws std::runtime_error with
-// "<name>:<line>:<column>: <reason>" when the bytes are not a document.
-[[nodiscard]] DocPtr ParseDocument(std::string_view bytes, const std::string &name);
+// declared encoding. No network, no DTD loading, and no entity other than the
+// five predefined ones and character references is ever expanded or read; a
+// file that uses one counts as unreadable. Throws std::runtime_error with
+// "<name>:<line>:<column>: <reason>" when the bytes are not a well-formed
+// document; the handler may have seen part of it by then.
+void Parse(std::string_view bytes, const std::string &name, SaxHandler &handler);
 
 // True when `name` is a valid XML name (prefixes allowed).
 [[nodiscard]] bool IsValidName(const std::string &name);
-
-// Views libxml2 text as UTF-8 text.
-[[nodiscard]] inline std::string_view View(const xmlChar *text)
-{
-    return text ? std::string_view(reinterpret_cast<const char *>(text)) : std::string_view();
-}
 
 } // namespace pellugo::xml
