@@ -32,10 +32,9 @@ std::string QualifiedName(const xmlChar *localName, const xmlChar *prefix)
     return name;
 }
 
-SaxHandler &HandlerOf(void *context)
+SaxHandler &HandlerOf(void *userData)
 {
-    // The parser hands back the user data it was given: our handler.
-    return *static_cast<SaxHandler *>(static_cast<xmlParserCtxt *>(context)->_private);
+    return *static_cast<SaxHandler *>(userData);
 }
 
 void OnStartElement(void *context, const xmlChar *localName, const xmlChar *prefix, const xmlChar *,
@@ -149,12 +148,17 @@ void Parse(std::string_view bytes, const std::string &name, SaxHandler &handler)
     // default to put back before the context is freed.
     xmlSAXHandler *const defaultSax = context->sax;
     context->sax = &sax;
-    context->userData = context.get();
-    context->_private = &handler;
+    // User data other than the context itself also keeps libxml2 from
+    // falling back to its own entity table.
+    context->userData = &handler;
     xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
 
     const int result = xmlParseDocument(context.get());
     context->sax = defaultSax;
+    if (context->myDoc) {
+        xmlFreeDoc(context->myDoc);
+        context->myDoc = nullptr;
+    }
 
     const xmlError *error = xmlCtxtGetLastError(context.get());
     if (result != 0 || !context->wellFormed) {

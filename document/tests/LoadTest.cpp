@@ -234,7 +234,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(UnreadableCase{"Empty", ""},
                     UnreadableCase{"DeclarationOnly", "<?xml version=\"1.0\"?>\r\n"},
                     UnreadableCase{"NeverClosed", "<SimBase.Document><Launch.Addon><Name>x</Name>"},
-                    UnreadableCase{"TwoRoots", "<A/><B/>"}),
+                    UnreadableCase{"TwoRoots", "<A/><B/>"},
+                    UnreadableCase{"InternalEntity",
+                                   "<!DOCTYPE R [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><R><A>&b;</A></R>"}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST(Load, KeptCopiesNeverReplaceOneWithOtherContent)
