@@ -1,0 +1,15 @@
+#pragma once
+// Pellugo's own pictures, drawn at run time: the logo of the window's top
+// right corner and the window icon.
+
+#include <QImage>
+
+namespace pellugo {
+
+// The logo, 200 x 84 pixels, transparent around the drawing.
+[[nodiscard]] QImage PellugoLogo();
+
+// The window icon, 32 x 32 pixels.
+[[nodiscard]] QImage PellugoIcon();
+
+} // namespace pellugo

@@ -1,0 +1,75 @@
+#pragma once
+// The modal dialogs and the one shell call of the window, behind an interface
+// so that tests can answer them without a screen.
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QPushButton;
+
+namespace pellugo {
+
+class Dialogs {
+public:
+    enum class Answer { Yes, No, Cancel };
+
+    // What the file-open dialog starts with.
+    struct OpenRequest {
+        QString folder;
+        QStringList filters;  // "exe-Files (*.exe)", ...
+        int filterIndex = 1;  // counted from 1
+    };
+    // What the user did with it. `path` is a native host path.
+    struct OpenResult {
+        bool accepted = false;
+        QString path;
+        int filterIndex = 1;  // the filter active when the user accepted
+    };
+
+    virtual ~Dialogs() = default;
+
+    // A plain message box titled with the application title; waits for the user.
+    virtual void message(QWidget *parent, const QString &text) = 0;
+    // An error box titled with the application title; waits for the user.
+    virtual void error(QWidget *parent, const QString &text) = 0;
+    // A question with Yes, No and Cancel, Cancel the default and the answer
+    // to Escape and to the box's own close button.
+    [[nodiscard]] virtual Answer askYesNoCancel(QWidget *parent, const QString &text) = 0;
+    // The file-open dialog: resizable, name field empty.
+    [[nodiscard]] virtual OpenResult openFile(QWidget *parent, const OpenRequest &request) = 0;
+    // Asks the desktop to open `url`; returns at once, the outcome is ignored.
+    virtual void openUrl(const QUrl &url) = 0;
+};
+
+// The save question: Yes, No and Cancel in this order, Cancel the default
+// button, centred on the screen. Enter answers the button that holds the
+// focus, Cancel at first; Escape and the close button answer Cancel.
+class QuestionBox final : public QDialog {
+    Q_OBJECT
+public:
+    QuestionBox(QWidget *parent, const QString &text);
+
+    // The answer once the box has closed; Cancel unless Yes or No was pressed.
+    [[nodiscard]] Dialogs::Answer answer() const { return m_answer; }
+
+    QPushButton *const yes;
+    QPushButton *const no;
+    QPushButton *const cancel;
+
+private:
+    Dialogs::Answer m_answer = Dialogs::Answer::Cancel;
+};
+
+// The real dialogs of the toolkit.
+class QtDialogs final : public Dialogs {
+public:
+    void message(QWidget *parent, const QString &text) override;
+    void error(QWidget *parent, const QString &text) override;
+    [[nodiscard]] Answer askYesNoCancel(QWidget *parent, const QString &text) override;
+    [[nodiscard]] OpenResult openFile(QWidget *parent, const OpenRequest &request) override;
+    void openUrl(const QUrl &url) override;
+};
+
+} // namespace pellugo

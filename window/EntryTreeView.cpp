@@ -1,0 +1,123 @@
+#include "window/EntryTreeView.h"
+
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+
+namespace pellugo {
+
+namespace {
+
+// Draws a name with the highlight behind the text only, and only while the
+// tree holds the focus.
+class NameDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget *view = opt.widget;
+        const bool highlighted = (opt.state & QStyle::State_Selected) && view && view->hasFocus();
+
+        const QRect text = textRect(opt);
+        painter->save();
+        painter->setFont(opt.font);
+        if (highlighted) {
+            painter->fillRect(text, opt.palette.brush(QPalette::Active, QPalette::Highlight));
+            painter->setPen(opt.palette.color(QPalette::Active, QPalette::HighlightedText));
+        } else {
+            painter->setPen(opt.palette.color(QPalette::Active, QPalette::Text));
+        }
+        painter->setClipRect(opt.rect);
+        painter->drawText(text.adjusted(Margin, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          opt.text);
+        painter->restore();
+    }
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (!event || event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (naturalWidth(opt) > opt.rect.width()) {
+            QToolTip::showText(event->globalPos(), opt.text, view);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+
+private:
+    static constexpr int Margin = 2;
+
+    [[nodiscard]] static int naturalWidth(const QStyleOptionViewItem &opt)
+    {
+        return opt.fontMetrics.horizontalAdvance(opt.text) + 2 * Margin;
+    }
+
+    [[nodiscard]] static QRect textRect(const QStyleOptionViewItem &opt)
+    {
+        QRect rect = opt.rect;
+        rect.setWidth(std::min(naturalWidth(opt), opt.rect.width()));
+        return rect;
+    }
+};
+
+} // namespace
+
+EntryTreeView::EntryTreeView(int indent, QWidget *parent) : QTreeView(parent)
+{
+    // The classic style draws the dotted connecting lines and the boxed
+    // expand buttons that the tree is meant to show.
+    if (QStyle *classic = QStyleFactory::create(QStringLiteral("Windows"))) {
+        classic->setParent(this);
+        setStyle(classic);
+    }
+    setItemDelegate(new NameDelegate(this));
+    setHeaderHidden(true);
+    header()->setStretchLastSection(true);
+    setIndentation(indent);
+    setRootIsDecorated(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTextElideMode(Qt::ElideNone);
+    setUniformRowHeights(true);
+    setAnimated(false);
+    setAllColumnsShowFocus(false);
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Sunken);
+}
+
+QItemSelectionModel::SelectionFlags EntryTreeView::selectionCommand(const QModelIndex &index,
+                                                                    const QEvent *event) const
+{
+    const auto flags = QTreeView::selectionCommand(index, event);
+    // Ctrl with a click or Space would clear the only selection; the tree
+    // keeps its selected item until another one is chosen.
+    if (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+        return QItemSelectionModel::NoUpdate;
+    return flags;
+}
+
+void EntryTreeView::focusInEvent(QFocusEvent *event)
+{
+    QTreeView::focusInEvent(event);
+    viewport()->update();
+}
+
+void EntryTreeView::focusOutEvent(QFocusEvent *event)
+{
+    QTreeView::focusOutEvent(event);
+    viewport()->update();
+}
+
+} // namespace pellugo

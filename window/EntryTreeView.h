@@ -1,0 +1,23 @@
+#pragma once
+// The tree control of the main window: names only, no pictures, lines and
+// expand buttons at every level, single selection that is highlighted only
+// while the tree holds the focus, and a tooltip for a name cut off at the edge.
+
+#include <QTreeView>
+
+namespace pellugo {
+
+class EntryTreeView final : public QTreeView {
+    Q_OBJECT
+public:
+    // `indent` is the indentation per level in device-independent pixels.
+    explicit EntryTreeView(int indent, QWidget *parent = nullptr);
+
+protected:
+    [[nodiscard]] QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                                       const QEvent *event) const override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+};
+
+} // namespace pellugo

@@ -1,0 +1,547 @@
+#include "window/Unit1.h"
+
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSessionManager>
+#include <QUrl>
+
+#include "document/Blocks.h"
+#include "document/Load.h"
+#include "document/Save.h"
+#include "document/Text.h"
+#include "window/Artwork.h"
+#include "window/Dialogs.h"
+#include "window/EntryModel.h"
+#include "window/EntryTreeView.h"
+#include "window/Picture.h"
+
+#ifndef PELLUGO_MAKER_URL
+#define PELLUGO_MAKER_URL "https://pellugo.example.org/"
+#endif
+
+namespace pellugo {
+
+namespace {
+
+// Places and sizes are designed for 96 dots per inch.
+constexpr int DesignDpi = 96;
+
+QString q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Hints are kept with CR LF line breaks; tooltips want plain line feeds.
+QString hintText(std::string_view text)
+{
+    QString hint = q(text);
+    hint.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return hint;
+}
+
+std::filesystem::path hostPath(const QString &path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
+QString shown(const std::filesystem::path &path)
+{
+    return QString::fromStdU16String(path.u16string());
+}
+
+// The file-name part of a Windows path: the text after its last "\" or ":".
+std::string fileNamePart(const std::string &path)
+{
+    const auto cut = path.find_last_of("\\:");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// A file name without its extension: everything from the last "." on goes.
+std::string withoutExtension(const std::string &fileName)
+{
+    const auto dot = fileName.rfind('.');
+    return dot == std::string::npos ? fileName : fileName.substr(0, dot);
+}
+
+QFont formFont()
+{
+    // The window is designed around an 8-point sans-serif face; the first of
+    // these that the system has stands in for it.
+    QFont font;
+    font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    font.setBold(false);
+    return font;
+}
+
+template <typename Widget>
+Widget *named(Widget *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
+TForm1::TForm1(StartupSteps startup, Dialogs &dialogs, QWidget *parent)
+    : QWidget(parent),
+      tree(named(new EntryTreeView(19 * logicalDpiY() / DesignDpi, this), "tree")),
+      Edit1(named(new QLineEdit(QStringLiteral("Edit1"), this), "Edit1")),
+      Button1(named(new QPushButton(QStringLiteral("New AddOn"), this), "Button1")),
+      Button2(named(new QPushButton(QStringLiteral("Del AddOn"), this), "Button2")),
+      Edit2(named(new QLineEdit(QStringLiteral("Edit2"), this), "Edit2")),
+      CheckBox1(named(new QCheckBox(QStringLiteral("Disabled"), this), "CheckBox1")),
+      Button3(named(new QPushButton(QStringLiteral("->"), this), "Button3")),
+      Label1(named(new QLabel(this), "Label1")),
+      Button4(named(new QPushButton(QStringLiteral("Exit"), this), "Button4")),
+      Button5(named(new QPushButton(QStringLiteral("Clear Structure"), this), "Button5")),
+      Label2(named(new QLabel(QStringLiteral("Label2"), this), "Label2")),
+      Image1(named(new Picture(this), "Image1")),
+      Label3(named(new QLabel(QStringLiteral("Hinweis"), this), "Label3")),
+      m_dialogs(dialogs),
+      m_startup(std::move(startup)),
+      m_model(new EntryModel(m_entries, this))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tarvamo (exe.xml)"));
+    setWindowIcon(QIcon(QPixmap::fromImage(PellugoIcon())));
+    setFont(formFont());
+
+    const double scale = static_cast<double>(logicalDpiY()) / DesignDpi;
+    const auto place = [scale](QWidget *widget, int x, int y, int width, int height) {
+        widget->setGeometry(qRound(x * scale), qRound(y * scale), qRound(width * scale), qRound(height * scale));
+    };
+    resize(qRound(529 * scale), qRound(250 * scale));
+
+    // In creation order, which is also the stacking order: later ones lie on top.
+    place(Label1, 0, 24, 457, 13);
+    place(Label2, 312, 192, 113, 13);
+    place(Image1, 448, 16, 73, 33);
+    place(Label3, 0, 5, 369, 13);
+    place(tree, 0, 43, 217, 208);
+    place(Edit1, 223, 66, 259, 21);
+    place(Button1, 223, 218, 83, 25);
+    place(Button2, 223, 187, 83, 25);
+    place(Edit2, 464, 160, 57, 21);
+    place(CheckBox1, 223, 68, 259, 17);
+    place(Button3, 488, 66, 33, 21);
+    place(Button4, 431, 218, 90, 25);
+    place(Button5, 431, 187, 90, 25);
+    for (QWidget *widget : std::initializer_list<QWidget *>{Label1, Label2, Image1, Label3, tree, Edit1, Button1,
+                                                             Button2, Edit2, CheckBox1, Button3, Button4, Button5})
+        widget->raise();
+
+    for (QLabel *label : {Label1, Label2, Label3}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(false);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    QFont bold = font();
+    bold.setBold(true);
+    Label1->setFont(bold);
+    QPalette maroon = Label3->palette();
+    maroon.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x00));
+    Label3->setPalette(maroon);
+    Label3->setToolTip(QStringLiteral("Text wird unten definiert"));
+
+    Image1->setImage(PellugoLogo());
+    Image1->setCursor(Qt::PointingHandCursor);
+    Image1->setToolTip(QStringLiteral(PELLUGO_MAKER_URL));
+
+    // A value may be of any length.
+    Edit1->setMaxLength(std::numeric_limits<int>::max());
+    CheckBox1->setTristate(false);
+
+    Button1->setToolTip(QStringLiteral("Ergänzt die Einträge für ein neues AddOn"));
+    Button2->setToolTip(QStringLiteral("Entfernt die Einträge des nebenstehenden AddOns"));
+    Button3->setToolTip(QStringLiteral("Öffnet ein Fenster zum Suchen des AddOns"));
+    Button4->setToolTip(QStringLiteral("Beendet das Programm mit der Abfrage zum Speichern der Struktur"));
+    Button5->setToolTip(QStringLiteral("Löscht die Struktur und legt eine neue an"));
+    // No button answers Enter or Escape unless it holds the focus.
+    for (QPushButton *button : {Button1, Button2, Button3, Button4, Button5}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+
+    for (QWidget *hidden : std::initializer_list<QWidget *>{Label2, Edit1, Button2, Edit2, CheckBox1, Button3})
+        hidden->hide();
+
+    setTabOrder(tree, Edit1);
+    setTabOrder(Edit1, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, Edit2);
+    setTabOrder(Edit2, CheckBox1);
+    setTabOrder(CheckBox1, Button3);
+    setTabOrder(Button3, Button4);
+    setTabOrder(Button4, Button5);
+
+    tree->setModel(m_model);
+
+    connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TForm1::treeChange);
+    // textChanged, unlike textEdited, also reports setText: the browse command
+    // stores the chosen path by setting the text.
+    connect(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
+    // The check box's enter and exit: the focus moving between it and another
+    // control of this window, not the window itself losing or regaining it.
+    connect(qApp, &QApplication::focusChanged, this, &TForm1::focusChanged);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(Image1, &Picture::clicked, this, &TForm1::Image1Click);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::commitData);
+
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    // The child widgets outlive this class's members: cut them off from the
+    // handlers and from the entry tree before the members go.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(tree->selectionModel(), nullptr, this, nullptr);
+    disconnect(Edit1, nullptr, this, nullptr);
+    delete tree;
+    delete m_model;
+}
+
+template <typename Body>
+bool TForm1::guarded(Body &&body) noexcept
+{
+    try {
+        body();
+        return true;
+    } catch (const std::exception &failure) {
+        showFailure(QString::fromUtf8(failure.what()));
+    } catch (...) {
+        showFailure(QStringLiteral("Unknown failure"));
+    }
+    return false;
+}
+
+void TForm1::showFailure(const QString &message) noexcept
+{
+    try {
+        m_dialogs.error(this, message);
+    } catch (...) {
+        // Nothing is left to show it with.
+    }
+}
+
+// ---- Start-up ----
+
+void TForm1::FormCreate()
+{
+    guarded([&] {
+        m_state = m_startup();
+        setWindowTitle(q(m_state.windowCaption));
+        Label3->setVisible(m_state.showLabel3);
+        applyTexts();
+        for (const std::string &failure : m_state.errors)
+            showFailure(q(failure));
+        loadOrDefault();
+    });
+}
+
+void TForm1::applyTexts()
+{
+    const Texts &texts = m_state.texts;
+    Button1->setText(q(texts.button1Caption));
+    Button2->setText(q(texts.button2Caption));
+    Button4->setText(q(texts.button4Caption));
+    Button5->setText(q(texts.button5Caption));
+    Button1->setToolTip(hintText(texts.button1Hint));
+    Button2->setToolTip(hintText(texts.button2Hint));
+    Button3->setToolTip(hintText(texts.button3Hint));
+    Button4->setToolTip(hintText(texts.button4Hint));
+    Button5->setToolTip(hintText(texts.button5Hint));
+    Label3->setText(q(texts.label3Caption));
+    Label3->setToolTip(hintText(texts.label3Hint));
+    Image1->setToolTip(hintText(texts.image1Hint));
+}
+
+void TForm1::loadOrDefault()
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(m_state.launchFile, error)) {
+        Label1->setText(q(m_state.texts.MsgNotFound));
+        m_model->appendHeaderBlock(m_state.values.LaunchFileName);
+        return;
+    }
+
+    LoadOutcome outcome;
+    m_model->rebuild([&](EntryTree &entries) { outcome = LoadTree(entries, m_state.values, m_state.launchFile); });
+    if (outcome.loaded) {
+        Label1->setText(q(outcome.headerLine));
+    } else {
+        QString text = q(m_state.texts.MsgLoadError);
+        if (!outcome.keptCopy.empty()) {
+            text += m_state.texts.german ? QStringLiteral("\nEine Kopie der Datei liegt in ")
+                                         : QStringLiteral("\nA copy of the file was kept in ");
+            text += shown(outcome.keptCopy);
+        }
+        m_dialogs.message(this, text);
+        Label1->setText(q(m_state.texts.MsgNotFound));
+    }
+    if (!outcome.backupError.empty())
+        showFailure(q(outcome.backupError));
+}
+
+// ---- Selection and value editing ----
+
+Item *TForm1::selectedItem() const
+{
+    const QModelIndexList rows = tree->selectionModel()->selectedRows();
+    return rows.isEmpty() ? nullptr : m_model->itemOf(rows.constFirst());
+}
+
+void TForm1::selectItem(const Item &item)
+{
+    tree->selectionModel()->setCurrentIndex(m_model->indexOf(item), QItemSelectionModel::ClearAndSelect
+                                                                         | QItemSelectionModel::Rows);
+}
+
+void TForm1::scrollToTop(const Item &item)
+{
+    tree->scrollTo(m_model->indexOf(item), QAbstractItemView::PositionAtTop);
+}
+
+void TForm1::hideValueArea()
+{
+    for (QWidget *widget : std::initializer_list<QWidget *>{CheckBox1, Button2, Button3, Label2, Edit1})
+        widget->hide();
+}
+
+void TForm1::treeChange()
+{
+    guarded([&] {
+        const Item *selected = selectedItem();
+        // Hiding the check box first keeps a hidden button's focus from
+        // passing to the box on its way along the focus chain.
+        CheckBox1->hide();
+        Button2->hide();
+        Button3->hide();
+        Label2->hide();
+        if (!selected)
+            return;
+        const Item &s = *selected;
+
+        // Runs Edit1Change when the text differs, which stores the same value.
+        Edit1->setText(q(m_entries.value(s)));
+        Edit1->setVisible(!s.hasChildren());
+
+        if (IsBooleanName(s.name())) {
+            CheckBox1->show();
+            CheckBox1->setText(q(s.name()));
+            CheckBox1->setChecked(false);
+            if (IsTrue(m_entries.value(s)))
+                CheckBox1->setChecked(true);
+            Edit1->hide();
+        }
+        if (SameName(s.name(), "path"))
+            Button3->show();
+        if (SameName(s.name(), "launch.addon")) {
+            Button2->show();
+            for (const auto &child : s.children()) {
+                if (SameName(child->name(), "name")) {
+                    Label2->show();
+                    Label2->setText(q(m_entries.value(*child)));
+                }
+            }
+        }
+    });
+}
+
+void TForm1::Edit1Change()
+{
+    guarded([&] {
+        if (const Item *s = selectedItem())
+            m_entries.setValue(*s, Edit1->text().toStdString());
+    });
+}
+
+void TForm1::CheckBox1Enter()
+{
+    guarded([&] {
+        const Item *s = selectedItem();
+        if (!s) {
+            CheckItemIndex = -1;
+            return;
+        }
+        CheckItemIndex = static_cast<std::int32_t>(m_entries.absoluteIndex(*s));
+        if (IsTrue(m_entries.values().at(static_cast<std::size_t>(CheckItemIndex))))
+            CheckBox1->setChecked(true);
+    });
+}
+
+void TForm1::CheckBox1Exit()
+{
+    guarded([&] {
+        if (CheckItemIndex < 0)
+            return;
+        // Goes to the item that was selected when the box took the focus.
+        m_entries.setValue(m_entries.itemAt(static_cast<std::size_t>(CheckItemIndex)),
+                           std::string(BoolWord(CheckBox1->isChecked())));
+    });
+}
+
+void TForm1::focusChanged(QWidget *old, QWidget *now)
+{
+    if (now == CheckBox1 && old && old->window() == this)
+        CheckBox1Enter();
+    else if (old == CheckBox1 && now && now->window() == this)
+        CheckBox1Exit();
+}
+
+// ---- Add-on commands ----
+
+void TForm1::Button1Click()
+{
+    guarded([&] {
+        const Item &block = m_model->appendAddonBlock(m_state.mode);
+        Edit1->hide();
+        CheckBox1->hide();
+        Label2->hide();
+        selectItem(block);
+        tree->collapseAll();
+        tree->expandRecursively(m_model->indexOf(block));
+        scrollToTop(block);
+        tree->setFocus();
+    });
+}
+
+void TForm1::Button2Click()
+{
+    guarded([&] {
+        Item *s = selectedItem();
+        if (s && s->hasChildren() && SameName(s->name(), "launch.addon"))
+            m_model->remove(*s);
+        // With no item selected, or none left, there is nothing to select.
+        if (!s || m_entries.empty()) {
+            hideValueArea();
+            tree->setFocus();
+            return;
+        }
+        const Item &first = m_entries.itemAt(0);
+        selectItem(first);
+        tree->collapseAll();
+        scrollToTop(first);
+        tree->setFocus();
+    });
+}
+
+void TForm1::Button3Click()
+{
+    guarded([&] {
+        Dialogs::OpenRequest request;
+        request.folder = shown(m_state.browseFolder);
+        request.filters = {QStringLiteral("exe-Files (*.exe)"), QStringLiteral("dll-Files (*.dll)")};
+        request.filterIndex = m_state.mode == Mode::Dll ? 2 : m_openFilterIndex;
+        const Dialogs::OpenResult result = m_dialogs.openFile(this, request);
+        if (result.accepted) {
+            m_openFilterIndex = result.filterIndex;
+            // The simulator reads the path as Windows sees it.
+            const std::string path = WindowsPathFor(m_state, hostPath(result.path));
+            Edit1->setText(q(path));
+            ChosenFileName = fileNamePart(path);
+            const Item *s = selectedItem();
+            if (const Item *block = s ? s->parent() : nullptr) {
+                for (const auto &sibling : block->children()) {
+                    if (SameName(sibling->name(), "name"))
+                        m_entries.setValue(*sibling, withoutExtension(ChosenFileName));
+                    if (SameName(sibling->name(), "disabled"))
+                        m_entries.setValue(*sibling, std::string(FalseWord));
+                }
+            }
+        }
+        Button2->hide();
+        Label2->hide();
+        CheckBox1->hide();
+    });
+}
+
+void TForm1::Button5Click()
+{
+    guarded([&] {
+        m_model->clear();
+        m_model->appendHeaderBlock(m_state.values.LaunchFileName);
+        Button2->hide();
+        Label2->hide();
+        Edit1->hide();
+        CheckBox1->hide();
+        const Item &first = m_entries.itemAt(0);
+        selectItem(first);
+        scrollToTop(first);
+        tree->setFocus();
+    });
+}
+
+// ---- Closing and the logo ----
+
+void TForm1::Button4Click()
+{
+    guarded([&] { close(); });
+}
+
+bool TForm1::FormCloseQuery()
+{
+    bool canClose = false;
+    guarded([&] {
+        // Closed from the frame or the keyboard, the window keeps the focus
+        // on the check box; store what the user left it at.
+        if (focusWidget() == CheckBox1 && CheckBox1->isVisible())
+            CheckBox1Exit();
+        switch (m_dialogs.askYesNoCancel(this, q(m_state.texts.MsgSaveQuestion))) {
+        case Dialogs::Answer::Yes:
+            SaveTree(m_entries, m_state.values, m_state.launchFile);
+            canClose = true;
+            break;
+        case Dialogs::Answer::No:
+            canClose = true;
+            break;
+        case Dialogs::Answer::Cancel:
+            break;
+        }
+    });
+    return canClose;
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    event->setAccepted(FormCloseQuery());
+}
+
+bool TForm1::SessionMayEnd(bool interactionAllowed)
+{
+    // Without leave to ask, the session ends the program as it is.
+    return !interactionAllowed || FormCloseQuery();
+}
+
+void TForm1::commitData(QSessionManager &manager)
+{
+    const bool interactionAllowed = manager.allowsInteraction();
+    const bool mayEnd = SessionMayEnd(interactionAllowed);
+    if (interactionAllowed)
+        manager.release();
+    if (!mayEnd)
+        manager.cancel();
+}
+
+void TForm1::Image1Click()
+{
+    guarded([&] { m_dialogs.openUrl(QUrl(QStringLiteral(PELLUGO_MAKER_URL))); });
+}
+
+} // namespace pellugo

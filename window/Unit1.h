@@ -1,0 +1,112 @@
+#pragma once
+// The main window of the editor: the entry tree on the left, the value of the
+// selected item beside it, the add-on commands below, and the save question
+// on closing. Each event runs the handler named after its control and event.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <QWidget>
+
+#include "document/EntryTree.h"
+#include "startup/Startup.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSessionManager;
+
+namespace pellugo {
+
+class Dialogs;
+class EntryModel;
+class EntryTreeView;
+class Picture;
+
+class TForm1 final : public QWidget {
+    Q_OBJECT
+public:
+    // The start-up steps that FormCreate runs before the window is first shown.
+    using StartupSteps = std::function<StartupState()>;
+
+    // Creates the controls, then runs FormCreate. `dialogs` must outlive the window.
+    TForm1(StartupSteps startup, Dialogs &dialogs, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The controls, named as designed. The window owns them.
+    EntryTreeView *const tree;
+    QLineEdit *const Edit1;
+    QPushButton *const Button1;
+    QPushButton *const Button2;
+    QLineEdit *const Edit2;
+    QCheckBox *const CheckBox1;
+    QPushButton *const Button3;
+    QLabel *const Label1;
+    QPushButton *const Button4;
+    QPushButton *const Button5;
+    QLabel *const Label2;
+    Picture *const Image1;
+    QLabel *const Label3;
+
+    [[nodiscard]] const EntryTree &entries() const { return m_entries; }
+    [[nodiscard]] EntryModel *model() const { return m_model; }
+    [[nodiscard]] const StartupState &state() const { return m_state; }
+    // The file-name part of the file last accepted in the browse dialog.
+    [[nodiscard]] const std::string &chosenFileName() const { return ChosenFileName; }
+    // The browse dialog's filter, counted from 1.
+    [[nodiscard]] int openFilterIndex() const { return m_openFilterIndex; }
+
+    // The desktop session asks whether the program may end; false refuses.
+    [[nodiscard]] bool SessionMayEnd(bool interactionAllowed);
+
+public slots:
+    void FormCreate();
+    // Asks whether to save and returns whether the window may close.
+    [[nodiscard]] bool FormCloseQuery();
+    void treeChange();
+    void Edit1Change();
+    void CheckBox1Enter();
+    void CheckBox1Exit();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void Image1Click();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void focusChanged(QWidget *old, QWidget *now);
+    void commitData(QSessionManager &manager);
+
+    // Runs a handler's body; a failure that escapes it shows in an error box
+    // and the program runs on. Returns false after a failure.
+    template <typename Body>
+    bool guarded(Body &&body) noexcept;
+    void showFailure(const QString &message) noexcept;
+
+    void applyTexts();
+    void loadOrDefault();
+    [[nodiscard]] Item *selectedItem() const;
+    void selectItem(const Item &item);
+    void scrollToTop(const Item &item);
+    void hideValueArea();
+
+    Dialogs &m_dialogs;
+    StartupSteps m_startup;
+    StartupState m_state;
+    EntryTree m_entries;
+    EntryModel *const m_model;
+
+    // The item whose value the check box stores when the focus leaves it;
+    // set each time the box takes the focus, -1 when no item was selected then.
+    std::int32_t CheckItemIndex = 0;
+    std::string ChosenFileName;
+    int m_openFilterIndex = 1;
+};
+
+} // namespace pellugo

@@ -1,0 +1,72 @@
+// The editor's program entry: the application, its title, the one main
+// window, and the event loop until that window closes.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+
+#include "startup/Environment.h"
+#include "startup/Startup.h"
+#include "window/Dialogs.h"
+#include "window/Unit1.h"
+
+namespace {
+
+constexpr const char *NoDisplay =
+    "pellugo: no display to show the window on; run it on a desktop "
+    "(DISPLAY or WAYLAND_DISPLAY set), or with QT_QPA_PLATFORM=offscreen for tests.\n";
+
+// Qt ends the process with abort() when no window system can be reached;
+// while the application starts, say so in one line and end normally instead.
+void startupMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        std::fputs(NoDisplay, stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+[[nodiscard]] bool displayReachable()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return true;
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!displayReachable()) {
+        std::fputs(NoDisplay, stderr);
+        return EXIT_FAILURE;
+    }
+
+    const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
+    QApplication app(argc, argv);
+    qInstallMessageHandler(previous);
+
+    // The title of the task bar entry, of message boxes and of error boxes.
+    QApplication::setApplicationName(QStringLiteral("Pellugo"));
+
+    // Qt has taken its own options out; the first remaining argument is the switch.
+    std::vector<std::string> args;
+    const QStringList arguments = QApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        args.push_back(arguments.at(i).toStdString());
+
+    const pellugo::SystemEnvironment environment;
+    pellugo::QtDialogs dialogs;
+    pellugo::TForm1 form([&] { return pellugo::RunStartup(args, environment); }, dialogs);
+    form.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,155 @@
+#pragma once
+// One run of the editor window in a temporary Wine prefix: the launch file
+// lies in the prefix's settings folder, the dialogs are answered by a script,
+// and the tree's model is checked by QAbstractItemModelTester throughout.
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include "document/EntryTree.h"
+#include "startup/Environment.h"
+#include "startup/Startup.h"
+#include "window/EntryModel.h"
+#include "window/EntryTreeView.h"
+#include "window/Unit1.h"
+#include "ScriptedDialogs.h"
+
+namespace pellugo::test {
+
+inline constexpr std::uint32_t English = 0x0409;
+inline constexpr std::uint32_t German = 0x0407;
+
+inline void WriteFile(const std::filesystem::path &file, std::string_view bytes)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadFile(const std::filesystem::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The launch file text for `body`, the elements below the root.
+inline std::string LaunchXml(std::string_view body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SimBase.Document Type=\"Launch\" version=\"1,0\">\n"
+           + std::string(body) + "\n</SimBase.Document>\n";
+}
+
+// Every item with its value, one per line, indented by depth.
+inline std::string Dump(const EntryTree &tree)
+{
+    std::string text;
+    tree.walk([&](const Item &item, std::size_t depth) {
+        text += std::string(2 * depth, ' ') + item.name() + "=" + tree.value(item) + "\n";
+    });
+    return text;
+}
+
+class FormFixture {
+public:
+    FormFixture()
+    {
+        // Drive C: of the prefix, its registry with the user's application
+        // data folder and the companion programs' folder.
+        std::filesystem::create_directories(prefix() / "dosdevices");
+        std::filesystem::create_directories(prefix() / "drive_c" / "Brossel");
+        std::filesystem::create_directory_symlink("../drive_c", prefix() / "dosdevices" / "c:");
+        WriteFile(prefix() / "user.reg",
+                  "WINE REGISTRY Version 2\n\n#arch=win64\n\n"
+                  "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell Folders] 1700000000\n"
+                  "\"AppData\"=\"C:\\\\users\\\\pilot\\\\AppData\\\\Roaming\"\n");
+        WriteFile(prefix() / "system.reg",
+                  "WINE REGISTRY Version 2\n\n#arch=win64\n\n"
+                  "[Software\\\\Wow6432Node\\\\Brossel] 1700000000\n\"Path\"=\"C:\\\\Brossel\"\n");
+    }
+
+    [[nodiscard]] std::filesystem::path prefix() const { return std::filesystem::path(m_dir.path().toStdString()) / "prefix"; }
+    [[nodiscard]] std::filesystem::path settingsFolder() const
+    {
+        return prefix() / "drive_c" / "users" / "pilot" / "AppData" / "Roaming" / "Microsoft" / "FSX";
+    }
+    [[nodiscard]] std::filesystem::path companionsFolder() const { return prefix() / "drive_c" / "Brossel"; }
+
+    void writeLaunchFile(std::string_view bytes, const char *name = "exe.xml")
+    {
+        WriteFile(settingsFolder() / name, bytes);
+    }
+
+    // Creates the window as the program does, with `args` after the program's name.
+    TForm1 &start(std::vector<std::string> args = {}, std::uint32_t langId = English)
+    {
+        m_environment.variables["WINEPREFIX"] = prefix().string();
+        m_environment.home = m_dir.path().toStdString();
+        m_environment.current = m_dir.path().toStdString();
+        m_environment.program = std::filesystem::path(m_dir.path().toStdString()) / "bin" / "pellugo";
+        m_environment.langId = langId;
+        form = std::make_unique<TForm1>([this, args] { return RunStartup(args, m_environment); }, dialogs);
+        tester = std::make_unique<QAbstractItemModelTester>(form->model(),
+                                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+        return *form;
+    }
+
+    // Shows the window and waits until it holds the focus, as a user sees it.
+    bool showActive()
+    {
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        return QTest::qWaitForWindowActive(form.get());
+    }
+
+    [[nodiscard]] const EntryTree &entries() const { return form->entries(); }
+    [[nodiscard]] std::vector<std::string> values() const
+    {
+        return {entries().values().begin(), entries().values().end()};
+    }
+    [[nodiscard]] std::string value(std::size_t index) const { return entries().values().at(index); }
+    [[nodiscard]] QModelIndex indexAt(std::size_t index) const
+    {
+        return form->model()->indexOf(entries().itemAt(index));
+    }
+    [[nodiscard]] const Item *selected() const
+    {
+        const QModelIndexList rows = form->tree->selectionModel()->selectedRows();
+        return rows.isEmpty() ? nullptr : form->model()->itemOf(rows.constFirst());
+    }
+
+    // Selects the item at `index` as the tree does for a key press.
+    void select(std::size_t index)
+    {
+        form->tree->setCurrentIndex(indexAt(index));
+    }
+
+    // Clicks the item at `index` in the tree, opening its parents first.
+    void click(std::size_t index)
+    {
+        const QModelIndex target = indexAt(index);
+        for (QModelIndex up = target.parent(); up.isValid(); up = up.parent())
+            form->tree->expand(up);
+        form->tree->scrollTo(target);
+        const QRect rect = form->tree->visualRect(target);
+        QTest::mouseClick(form->tree->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 10, rect.center().y()));
+    }
+
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+
+private:
+    QTemporaryDir m_dir;
+    FixedEnvironment m_environment;
+};
+
+} // namespace pellugo::test

@@ -1,0 +1,70 @@
+#pragma once
+// A stand-in for the window's dialogs: it answers from a script and records
+// what the window asked, so that tests run without a screen or a user.
+
+#include <deque>
+#include <stdexcept>
+
+#include <QList>
+#include <QWidget>
+
+#include "window/Dialogs.h"
+
+namespace pellugo {
+
+class ScriptedDialogs final : public Dialogs {
+public:
+    struct Shown {
+        QString text;
+        bool parentVisible = false;  // whether the window was on screen already
+    };
+
+    QList<Shown> messages;
+    QList<Shown> errors;
+    QStringList questions;
+    QList<OpenRequest> openRequests;
+    QList<QUrl> urls;
+
+    std::deque<Answer> answers;          // for askYesNoCancel, in order
+    std::deque<OpenResult> openResults;  // for openFile, in order
+    // Runs while a question is open, e.g. to look at the window's state then.
+    std::function<void()> duringQuestion;
+
+    void message(QWidget *parent, const QString &text) override
+    {
+        messages.append({text, parent && parent->isVisible()});
+    }
+    void error(QWidget *parent, const QString &text) override
+    {
+        errors.append({text, parent && parent->isVisible()});
+    }
+    Answer askYesNoCancel(QWidget *, const QString &text) override
+    {
+        questions.append(text);
+        if (duringQuestion)
+            duringQuestion();
+        if (answers.empty())
+            throw std::logic_error("unexpected question: " + text.toStdString());
+        const Answer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    OpenResult openFile(QWidget *, const OpenRequest &request) override
+    {
+        openRequests.append(request);
+        if (openResults.empty())
+            throw std::logic_error("unexpected file dialog");
+        OpenResult result = openResults.front();
+        openResults.pop_front();
+        return result;
+    }
+    void openUrl(const QUrl &url) override { urls.append(url); }
+
+    [[nodiscard]] static OpenResult accept(const QString &path, int filterIndex = 1)
+    {
+        return {true, path, filterIndex};
+    }
+    [[nodiscard]] static OpenResult cancel() { return {}; }
+};
+
+} // namespace pellugo

@@ -1,0 +1,443 @@
+// The main window as designed, start-up on screen, and the value area
+// following the selection.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolTip>
+#include <QTest>
+
+#include "FormFixture.h"
+#include "window/Picture.h"
+
+using namespace pellugo;
+using namespace pellugo::test;
+
+namespace {
+
+// Items and their absolute indexes:
+//  0 Descr             6 ManualLoad (true)     12 Name A        18 Part
+//  1 Filename          7 Name First            13 Name B        19 Group
+//  2 DISABLED (TRUE)   8 Path                  14 Group         20 Item
+//  3 Launch.ManualLoad 9 NewConsole (1)        15 Name Deep
+//  4 Launch.Addon     10 Launch.Addon (text)   16 Launch.Addon
+//  5 Disabled (False) 11 Launch.Addon          17 Path (with a child)
+const char *const SelectionXml = R"(
+  <Descr>Launch</Descr>
+  <Filename>exe.xml</Filename>
+  <DISABLED>TRUE</DISABLED>
+  <Launch.ManualLoad></Launch.ManualLoad>
+  <Launch.Addon>
+    <Disabled>False</Disabled>
+    <ManualLoad>true</ManualLoad>
+    <Name>First</Name>
+    <Path>C:\tools\first.exe</Path>
+    <NewConsole>1</NewConsole>
+  </Launch.Addon>
+  <Launch.Addon>text</Launch.Addon>
+  <Launch.Addon><Name>A</Name><Name>B</Name><Group><Name>Deep</Name></Group></Launch.Addon>
+  <Launch.Addon><Path><Part>x</Part></Path></Launch.Addon>
+  <Group><Item>v</Item></Group>)";
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void layoutAsDesigned_data();
+    void layoutAsDesigned();
+    void resizingMovesNothing();
+    void tabOrderAtStart();
+    void texts_data();
+    void texts();
+    void label1AfterLoadAndWithoutFile();
+    void loadErrorShowsMessageBeforeWindow();
+    void backupFailureShowsErrorAndWindowOpens();
+    void valueAreaFollowsSelection_data();
+    void valueAreaFollowsSelection();
+    void checkBoxStoresWhenFocusLeaves_data();
+    void checkBoxStoresWhenFocusLeaves();
+    void tickThenClickAnotherItem();
+    void typingStoresEveryChange();
+    void selectingBackAndForthChangesNothing();
+    void nameCutOffShowsTooltip();
+};
+
+void WindowTest::layoutAsDesigned_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("Label1") << "Label1" << QRect(0, 24, 457, 13) << true;
+    QTest::newRow("Label2") << "Label2" << QRect(312, 192, 113, 13) << false;
+    QTest::newRow("Image1") << "Image1" << QRect(448, 16, 73, 33) << true;
+    QTest::newRow("Label3") << "Label3" << QRect(0, 5, 369, 13) << true;
+    QTest::newRow("tree") << "tree" << QRect(0, 43, 217, 208) << true;
+    QTest::newRow("Edit1") << "Edit1" << QRect(223, 66, 259, 21) << false;
+    QTest::newRow("Button1") << "Button1" << QRect(223, 218, 83, 25) << true;
+    QTest::newRow("Button2") << "Button2" << QRect(223, 187, 83, 25) << false;
+    QTest::newRow("Edit2") << "Edit2" << QRect(464, 160, 57, 21) << false;
+    QTest::newRow("CheckBox1") << "CheckBox1" << QRect(223, 68, 259, 17) << false;
+    QTest::newRow("Button3") << "Button3" << QRect(488, 66, 33, 21) << false;
+    QTest::newRow("Button4") << "Button4" << QRect(431, 218, 90, 25) << true;
+    QTest::newRow("Button5") << "Button5" << QRect(431, 187, 90, 25) << true;
+}
+
+void WindowTest::layoutAsDesigned()
+{
+    QFETCH(QString, control);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, shown);
+
+    FormFixture run;
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+    QCOMPARE(form.logicalDpiY(), 96);
+    QCOMPARE(form.size(), QSize(529, 250));
+    auto *widget = form.findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(widget->isVisible(), shown);
+}
+
+void WindowTest::resizingMovesNothing()
+{
+    FormFixture run;
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+    const QRect tree = form.tree->geometry();
+    const QRect exit = form.Button4->geometry();
+    form.resize(900, 600);
+    QCOMPARE(form.tree->geometry(), tree);
+    QCOMPARE(form.Button4->geometry(), exit);
+    form.resize(300, 150);
+    QCOMPARE(form.tree->geometry(), tree);
+    QCOMPARE(form.Button4->geometry(), exit);
+}
+
+void WindowTest::tabOrderAtStart()
+{
+    FormFixture run;
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+    QCOMPARE(QApplication::focusWidget(), form.tree);
+    QVERIFY(!run.selected());
+
+    const QList<QWidget *> expected{form.Button1, form.Button4, form.Button5, form.tree};
+    for (QWidget *next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+void WindowTest::texts_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<uint>("langId");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("buttons");  // Button1 to Button5
+    QTest::addColumn<QString>("button1Hint");
+    QTest::addColumn<bool>("label3Shown");
+    QTest::addColumn<QString>("label3");
+
+    const QStringList english{"New AddOn", "Del AddOn", "->", "Exit", "Clear Structure"};
+    const QStringList german{"Neues AddOn", "Lösche AddOn", "->", "Ende", "Lösche Struktur"};
+    QTest::newRow("English, exe") << QStringList{} << uint(English) << "Tarvamo (exe.xml)" << english
+                                  << "Adds entries for a new addon" << true << "Hint for making changes in dll.xml";
+    QTest::newRow("English, dll") << QStringList{"-d"} << uint(English) << "Tarvamo (dll.xml)" << english
+                                  << "Adds entries for a new addon" << false << "Hint for making changes in dll.xml";
+    QTest::newRow("German, exe") << QStringList{} << uint(German) << "Tarvamo (exe.xml)" << german
+                                 << "Ergänzt die Einträge für ein neues AddOn" << true
+                                 << "Hinweis zum Ändern der dll.xml";
+    QTest::newRow("German (Austria), dll") << QStringList{"-d"} << uint(0x0C07) << "Tarvamo (dll.xml)" << german
+                                           << "Ergänzt die Einträge für ein neues AddOn" << false
+                                           << "Hinweis zum Ändern der dll.xml";
+    QTest::newRow("switch in capitals") << QStringList{"-D"} << uint(English) << "Tarvamo (exe.xml)" << english
+                                        << "Adds entries for a new addon" << true
+                                        << "Hint for making changes in dll.xml";
+}
+
+void WindowTest::texts()
+{
+    QFETCH(QStringList, args);
+    QFETCH(uint, langId);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, button1Hint);
+    QFETCH(bool, label3Shown);
+    QFETCH(QString, label3);
+
+    FormFixture run;
+    std::vector<std::string> arguments;
+    for (const QString &arg : args)
+        arguments.push_back(arg.toStdString());
+    TForm1 &form = run.start(arguments, langId);
+    QVERIFY(run.showActive());
+
+    QCOMPARE(form.windowTitle(), caption);
+    const QList<QPushButton *> controls{form.Button1, form.Button2, form.Button3, form.Button4, form.Button5};
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        QCOMPARE(controls[i]->text(), buttons[i]);
+    QCOMPARE(form.CheckBox1->text(), QString("Disabled"));
+    QCOMPARE(form.Button1->toolTip(), button1Hint);
+    QCOMPARE(form.Label3->isVisible(), label3Shown);
+    QCOMPARE(form.Label3->text(), label3);
+    QCOMPARE(form.Label3->toolTip().count('\n'), 1);
+    QVERIFY(!form.Label3->toolTip().contains('\r'));
+    QVERIFY(form.Image1->toolTip().endsWith(QString::fromStdString(std::string(MakerUrl()))));
+    QVERIFY(run.dialogs.errors.isEmpty());
+}
+
+void WindowTest::label1AfterLoadAndWithoutFile()
+{
+    {
+        FormFixture run;
+        run.writeLaunchFile(LaunchXml("<Descr>Launch</Descr>"));
+        TForm1 &form = run.start();
+        QCOMPARE(form.Label1->text(), QString("SimBase.Document  Type=Launch  Version=1,0"));
+        QCOMPARE(Dump(run.entries()), std::string("Descr=Launch\n"));
+    }
+    {
+        FormFixture run;
+        TForm1 &form = run.start({"-d"});
+        QCOMPARE(form.Label1->text(), QString("File dll.xml not found or empty, new structure is created!"));
+        QCOMPARE(Dump(run.entries()), std::string("Descr=Launch\nFilename=dll.xml\nDisabled=False\n"
+                                                  "Launch.ManualLoad=False\n"));
+        QVERIFY(run.dialogs.messages.isEmpty());
+    }
+}
+
+void WindowTest::loadErrorShowsMessageBeforeWindow()
+{
+    FormFixture run;
+    run.writeLaunchFile("<SimBase.Document><Descr>");
+    TForm1 &form = run.start({}, German);
+
+    QCOMPARE(run.dialogs.messages.size(), 1);
+    const ScriptedDialogs::Shown shown = run.dialogs.messages.constFirst();
+    QVERIFY(!shown.parentVisible);
+    const QStringList lines = shown.text.split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QString("Die Datei ist leer oder fehlerhaft!"));
+    QVERIFY(!form.state().launchFile.empty());
+    // The second line names the copy kept of the unreadable file, and the copy exists.
+    bool named = false;
+    for (const auto &entry : std::filesystem::directory_iterator(run.settingsFolder())) {
+        const QString path = QString::fromStdString(entry.path().string());
+        if (entry.path().filename() != "exe.xml" && lines[1].endsWith(path))
+            named = ReadFile(entry.path()) == "<SimBase.Document><Descr>";
+    }
+    QVERIFY2(named, qPrintable(lines[1]));
+
+    QCOMPARE(form.Label1->text(),
+             QString("Datei exe.xml wurde nicht gefunden oder ist leer, neue Struktur wurde erzeugt!"));
+    QCOMPARE(run.entries().size(), std::size_t(4));
+    QCOMPARE(run.value(1), std::string("exe.xml"));
+    QVERIFY(run.dialogs.errors.isEmpty());
+}
+
+void WindowTest::backupFailureShowsErrorAndWindowOpens()
+{
+    FormFixture run;
+    run.writeLaunchFile(LaunchXml("<Descr>Launch</Descr>"));
+    // A folder where the backup would go.
+    std::filesystem::create_directories(run.settingsFolder() / "exe.bak" / "inside");
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+
+    QCOMPARE(run.dialogs.errors.size(), 1);
+    QVERIFY(run.dialogs.errors.constFirst().text.contains("exe.bak"));
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.Label1->text(), QString("SimBase.Document  Type=Launch  Version=1,0"));
+}
+
+void WindowTest::valueAreaFollowsSelection_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("edit");   // null: Edit1 hidden
+    QTest::addColumn<QString>("check");  // null: CheckBox1 hidden, else its caption
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<bool>("browse");    // Button3
+    QTest::addColumn<bool>("remove");    // Button2
+    QTest::addColumn<QString>("name");   // null: Label2 hidden
+
+    const QString none;
+    QTest::newRow("plain item") << 0 << "Launch" << none << false << false << false << none;
+    QTest::newRow("boolean name in capitals, TRUE") << 2 << none << "DISABLED" << true << false << false << none;
+    QTest::newRow("top-level Launch.ManualLoad, empty") << 3 << none << "Launch.ManualLoad" << false << false
+                                                        << false << none;
+    QTest::newRow("add-on with one Name") << 4 << none << none << false << false << true << "First";
+    QTest::newRow("boolean, true") << 6 << none << "ManualLoad" << true << false << false << none;
+    QTest::newRow("boolean, 1") << 9 << none << "NewConsole" << false << false << false << none;
+    QTest::newRow("path") << 8 << "C:\\tools\\first.exe" << none << false << true << false << none;
+    QTest::newRow("path with children") << 17 << none << none << false << true << false << none;
+    QTest::newRow("add-on without children") << 10 << "text" << none << false << false << true << none;
+    QTest::newRow("add-on with two Names and a deeper one") << 11 << none << none << false << false << true << "B";
+    QTest::newRow("add-on without Name") << 16 << none << none << false << false << true << none;
+    QTest::newRow("group") << 19 << none << none << false << false << false << none;
+}
+
+void WindowTest::valueAreaFollowsSelection()
+{
+    QFETCH(int, item);
+    QFETCH(QString, edit);
+    QFETCH(QString, check);
+    QFETCH(bool, ticked);
+    QFETCH(bool, browse);
+    QFETCH(bool, remove);
+    QFETCH(QString, name);
+
+    FormFixture run;
+    run.writeLaunchFile(LaunchXml(SelectionXml));
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+    const auto before = run.values();
+    // From a selection that shows everything there is to hide.
+    run.select(4);
+    run.select(static_cast<std::size_t>(item));
+
+    QCOMPARE(form.Edit1->isVisible(), !edit.isNull());
+    if (!edit.isNull())
+        QCOMPARE(form.Edit1->text(), edit);
+    QCOMPARE(form.CheckBox1->isVisible(), !check.isNull());
+    if (!check.isNull()) {
+        QCOMPARE(form.CheckBox1->text(), check);
+        QCOMPARE(form.CheckBox1->isChecked(), ticked);
+    }
+    QCOMPARE(form.Button3->isVisible(), browse);
+    QCOMPARE(form.Button2->isVisible(), remove);
+    QCOMPARE(form.Label2->isVisible(), !name.isNull());
+    if (!name.isNull())
+        QCOMPARE(form.Label2->text(), name);
+    QCOMPARE(run.values(), before);
+    QCOMPARE(QApplication::focusWidget(), form.tree);
+}
+
+void WindowTest::checkBoxStoresWhenFocusLeaves_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("toggles");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("TRUE, left untoggled") << 2 << 0 << "True";
+    QTest::newRow("empty, left untoggled") << 3 << 0 << "False";
+    QTest::newRow("empty, ticked") << 3 << 1 << "True";
+    QTest::newRow("1, toggled twice") << 9 << 2 << "False";
+    QTest::newRow("true, cleared") << 6 << 1 << "False";
+}
+
+void WindowTest::checkBoxStoresWhenFocusLeaves()
+{
+    QFETCH(int, item);
+    QFETCH(int, toggles);
+    QFETCH(QString, stored);
+
+    FormFixture run;
+    run.writeLaunchFile(LaunchXml(SelectionXml));
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+    const auto index = static_cast<std::size_t>(item);
+    run.click(index);
+    const std::string before = run.value(index);
+
+    // Into the box by the keyboard, toggles with the space bar: nothing stored yet.
+    form.CheckBox1->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < toggles; ++i)
+        QTest::keyClick(form.CheckBox1, Qt::Key_Space);
+    QCOMPARE(run.value(index), before);
+
+    // Back into the tree: the state is stored at the item.
+    run.click(index);
+    QCOMPARE(QApplication::focusWidget(), form.tree);
+    QCOMPARE(QString::fromStdString(run.value(index)), stored);
+}
+
+void WindowTest::tickThenClickAnotherItem()
+{
+    FormFixture run;
+    run.writeLaunchFile(LaunchXml(SelectionXml));
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+
+    run.click(3);
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton, {}, QPoint(6, form.CheckBox1->height() / 2));
+    QVERIFY(form.CheckBox1->isChecked());
+    QCOMPARE(run.value(3), std::string());
+
+    run.click(0);
+    QCOMPARE(run.value(3), std::string("True"));
+    QVERIFY(form.Edit1->isVisible());
+    QVERIFY(!form.CheckBox1->isVisible());
+    QCOMPARE(form.Edit1->text(), QString("Launch"));
+    QCOMPARE(run.value(0), std::string("Launch"));
+}
+
+void WindowTest::typingStoresEveryChange()
+{
+    FormFixture run;
+    run.writeLaunchFile(LaunchXml(SelectionXml));
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+    run.click(0);
+
+    QStringList stored;
+    connect(form.Edit1, &QLineEdit::textChanged, &form,
+            [&] { stored.append(QString::fromStdString(run.value(0))); });
+    QTest::mouseClick(form.Edit1, Qt::LeftButton);
+    form.Edit1->selectAll();
+    QTest::keyClick(form.Edit1, Qt::Key_Delete);
+    QTest::keyClicks(form.Edit1, "abc");
+    QCOMPARE(stored, (QStringList{"", "a", "ab", "abc"}));
+    QCOMPARE(run.value(0), std::string("abc"));
+}
+
+void WindowTest::selectingBackAndForthChangesNothing()
+{
+    FormFixture run;
+    run.writeLaunchFile(LaunchXml(SelectionXml));
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+    const auto before = run.values();
+
+    form.tree->expandAll();
+    run.click(0);
+    for (std::size_t i = 1; i < run.entries().size(); ++i) {
+        QTest::keyClick(form.tree, Qt::Key_Down);
+        QCOMPARE(run.selected(), &run.entries().itemAt(i));
+    }
+    for (std::size_t i = run.entries().size() - 1; i > 0; --i)
+        QTest::keyClick(form.tree, Qt::Key_Up);
+    run.click(0);
+    QCOMPARE(run.selected(), &run.entries().itemAt(0));
+    QCOMPARE(run.values(), before);
+}
+
+void WindowTest::nameCutOffShowsTooltip()
+{
+    FormFixture run;
+    run.writeLaunchFile(LaunchXml("<Short>a</Short><A.Very.Long.Element.Name.That.Runs.Past.The.Edge.Of.The.Tree>b"
+                                  "</A.Very.Long.Element.Name.That.Runs.Past.The.Edge.Of.The.Tree>"));
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+
+    QAbstractItemDelegate *delegate = form.tree->itemDelegate();
+    const auto tooltipFor = [&](std::size_t index) {
+        QHelpEvent event(QEvent::ToolTip, form.tree->visualRect(run.indexAt(index)).center(), QPoint());
+        QStyleOptionViewItem option;
+        option.initFrom(form.tree->viewport());
+        option.rect = form.tree->visualRect(run.indexAt(index));
+        option.widget = form.tree;
+        delegate->helpEvent(&event, form.tree, option, run.indexAt(index));
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(tooltipFor(0), QString());
+    QCOMPARE(tooltipFor(1), QString("A.Very.Long.Element.Name.That.Runs.Past.The.Edge.Of.The.Tree"));
+}
+
+QTEST_MAIN(WindowTest)
+#include "WindowTest.moc"
