@@ -208,21 +208,40 @@ LoadOutcome Unreadable(EntryTree &tree, const DocumentValues &values, const fs::
 
 } // namespace
 
+std::string LoadTreeFromText(EntryTree &tree, DocumentValues &values, std::string_view bytes,
+                             const std::string &name)
+{
+    tree.clear();
+    TreeBuilder builder(tree);
+    try {
+        xml::Parse(bytes, name, builder);
+    } catch (const std::exception &error) {
+        tree.clear();
+        throw LoadError(error.what());
+    }
+    // A missing attribute keeps the value it had, so a save still writes one.
+    if (builder.type)
+        values.DocTypeValue = *builder.type;
+    if (builder.version)
+        values.DocVersionValue = *builder.version;
+    return builder.rootName + "  Type=" + values.DocTypeValue.str() + "  Version=" + values.DocVersionValue.str();
+}
+
 LoadOutcome LoadTree(EntryTree &tree, DocumentValues &values, const fs::path &file,
                      const LoadOptions &options)
 {
-    tree.clear();
     std::string bytes;
-    TreeBuilder builder(tree);
+    std::string headerLine;
     try {
         bytes = ReadWholeFile(file);
-        xml::Parse(bytes, file.string(), builder);
+        headerLine = LoadTreeFromText(tree, values, bytes, file.string());
     } catch (const std::exception &error) {
         return Unreadable(tree, values, file, bytes, error.what(), options);
     }
 
     LoadOutcome outcome;
     outcome.loaded = true;
+    outcome.headerLine = std::move(headerLine);
     if (options.writeCopies) {
         // The backup is the file exactly as it parsed: every node, the
         // declaration and the user's own layout. A failed backup is reported,
@@ -234,15 +253,7 @@ LoadOutcome LoadTree(EntryTree &tree, DocumentValues &values, const fs::path &fi
             outcome.backupError = error.what();
         }
     }
-
-    // A missing attribute keeps the value it had, so a save still writes one.
-    if (builder.type)
-        values.DocTypeValue = *builder.type;
-    if (builder.version)
-        values.DocVersionValue = *builder.version;
     values.LaunchFileName = file.string();
-    outcome.headerLine = builder.rootName + "  Type=" + values.DocTypeValue.str()
-        + "  Version=" + values.DocVersionValue.str();
     return outcome;
 }
 

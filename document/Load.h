@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "document/EntryTree.h"
 #include "document/RunValues.h"
@@ -45,6 +46,14 @@ struct LoadOutcome {
 // starts at the last "." after the last "\", "/" or ":"; without one, ".bak"
 // is appended.
 [[nodiscard]] std::filesystem::path BackupPath(const std::filesystem::path &file);
+
+// Reads launch-file bytes into `tree` as LoadTree does, touching no file;
+// `name` names the text in errors. On success DocTypeValue and
+// DocVersionValue take the root's attributes (a missing one keeps its value)
+// and the header line is returned. Throws LoadError, with the tree empty,
+// when the bytes are not a readable launch file.
+std::string LoadTreeFromText(EntryTree &tree, DocumentValues &values, std::string_view bytes,
+                             const std::string &name);
 
 // Reads `file` into the empty `tree`. On success the document values take the
 // root's Type and version and the file's name; a missing attribute keeps its
