@@ -34,8 +34,11 @@ struct Texts {
 };
 
 // The texts for a language identifier; the messages name `launchFileName`
-// (the short name at start-up). `makerUrl` ends the logo's hint.
+// (the short name at start-up) whole. `makerUrl` ends the logo's hint.
 [[nodiscard]] Texts MakeTexts(std::uint32_t systemLangId, std::string_view launchFileName,
                               std::string_view makerUrl);
+
+// The maker's web page, a build setting.
+[[nodiscard]] std::string_view MakerUrl();
 
 } // namespace pellugo

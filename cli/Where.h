@@ -1,0 +1,12 @@
+#pragma once
+// `pellugo-cli [-d] where`: what start-up settles on this host.
+
+#include <ostream>
+
+#include "startup/Environment.h"
+
+// Prints one "key: value" line each for the mode, the Wine prefix (or none),
+// the settings folder text, the launch file path and whether it exists, the
+// browse folder and the interface language. Registry values that cannot be
+// read go to `err`. Returns the process exit code.
+int RunWhere(bool dllMode, const pellugo::Environment &env, std::ostream &out, std::ostream &err);

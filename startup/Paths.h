@@ -1,0 +1,56 @@
+#pragma once
+// Windows paths and the paths of this host. The registry and the launch
+// files speak Windows paths; on Linux they live inside a Wine prefix, whose
+// dosdevices folder links each drive letter to a host folder.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace pellugo {
+
+// A UTF-8 text as a path, and back.
+[[nodiscard]] std::filesystem::path PathFromUtf8(std::string_view utf8);
+[[nodiscard]] std::string Utf8FromPath(const std::filesystem::path &path);
+
+class PathMapper {
+public:
+    virtual ~PathMapper() = default;
+
+    // The host path a Windows program opens for `windowsPath`.
+    [[nodiscard]] virtual std::filesystem::path HostPathFor(std::string_view windowsPath) const = 0;
+
+    // The Windows form of `hostPath`, as the simulator reads it.
+    [[nodiscard]] virtual std::string WindowsPathFor(const std::filesystem::path &hostPath) const = 0;
+};
+
+// On Windows a path is already what the simulator reads.
+class IdentityPaths final : public PathMapper {
+public:
+    [[nodiscard]] std::filesystem::path HostPathFor(std::string_view windowsPath) const override;
+    [[nodiscard]] std::string WindowsPathFor(const std::filesystem::path &hostPath) const override;
+};
+
+// Paths inside the Wine prefix `prefix`, for a program started in
+// `currentFolder`. Drive letters go through the prefix's dosdevices links.
+class WinePaths final : public PathMapper {
+public:
+    WinePaths(std::filesystem::path prefix, std::filesystem::path currentFolder);
+
+    // Drive paths ("C:\..."), paths rooted at the current drive ("\...")
+    // and UNC paths go through dosdevices; relative paths start in the
+    // current folder. A folder or file name that does not exist in this
+    // letter case matches one that differs only in case, as Wine does;
+    // "." and ".." are resolved as Windows does.
+    [[nodiscard]] std::filesystem::path HostPathFor(std::string_view windowsPath) const override;
+
+    // The drive whose linked folder holds `hostPath` most closely gives
+    // its letter; without any, "Z:\" and the whole path.
+    [[nodiscard]] std::string WindowsPathFor(const std::filesystem::path &hostPath) const override;
+
+private:
+    std::filesystem::path m_prefix;
+    std::filesystem::path m_currentFolder;
+};
+
+} // namespace pellugo

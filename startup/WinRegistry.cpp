@@ -1,0 +1,96 @@
+// The Win32 registry behind the Registry interface. Windows only.
+#ifdef _WIN32
+
+#include "startup/Registry.h"
+#include "startup/WindowsText.h"
+
+namespace pellugo {
+namespace {
+
+class WinKeyChain final : public RegistryKeyChain {
+public:
+    WinKeyChain(HKEY root, REGSAM view) : m_root(root), m_view(view) {}
+    ~WinKeyChain() override
+    {
+        if (m_key)
+            RegCloseKey(m_key);
+    }
+    WinKeyChain(const WinKeyChain &) = delete;
+    WinKeyChain &operator=(const WinKeyChain &) = delete;
+
+    void OpenKey(std::string_view name) override
+    {
+        HKEY opened = nullptr;
+        if (RegOpenKeyExW(m_key ? m_key : m_root, WideOf(name).c_str(), 0, KEY_READ | m_view, &opened)
+            != ERROR_SUCCESS)
+            return;
+        if (m_key)
+            RegCloseKey(m_key);
+        m_key = opened;
+    }
+
+    [[nodiscard]] bool HasValue(std::string_view name) const override
+    {
+        return m_key
+            && RegQueryValueExW(m_key, WideOf(name).c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    }
+
+    [[nodiscard]] std::string ReadText(std::string_view name) const override
+    {
+        const std::wstring wideName = WideOf(name);
+        DWORD type = 0;
+        DWORD size = 0;
+        if (!m_key || RegQueryValueExW(m_key, wideName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+            throw RegistryError(MissingValueMessage(name));
+        if (type != REG_SZ && type != REG_EXPAND_SZ)
+            throw RegistryError(WrongTypeMessage(name));
+        std::wstring data;
+        LONG result = ERROR_MORE_DATA;
+        // The value may grow between the two calls.
+        while (result == ERROR_MORE_DATA) {
+            data.assign(size / sizeof(wchar_t) + 1, L'\0');
+            size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+            result = RegQueryValueExW(m_key, wideName.c_str(), nullptr, &type, reinterpret_cast<BYTE *>(data.data()),
+                                      &size);
+        }
+        if (result != ERROR_SUCCESS)
+            throw RegistryError(MissingValueMessage(name));
+        if (type != REG_SZ && type != REG_EXPAND_SZ)
+            throw RegistryError(WrongTypeMessage(name));
+        data.resize(size / sizeof(wchar_t));
+        // As stored, up to the first NUL; no expansion of %VARIABLES%.
+        if (const std::size_t nul = data.find(L'\0'); nul != std::wstring::npos)
+            data.resize(nul);
+        return Utf8Of(data);
+    }
+
+private:
+    const HKEY m_root;
+    const REGSAM m_view;
+    HKEY m_key = nullptr;
+};
+
+class WinRegistry final : public Registry {
+public:
+    [[nodiscard]] std::unique_ptr<RegistryKeyChain> Chain(RootKey root, RegistryView) const override
+    {
+        // The companion programs are 32-bit programs and register in the
+        // 32-bit view; read HKEY_LOCAL_MACHINE as they see it.
+        if (root == RootKey::LocalMachine)
+            return std::make_unique<WinKeyChain>(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
+        return std::make_unique<WinKeyChain>(HKEY_CURRENT_USER, 0);
+    }
+
+    [[nodiscard]] bool HasSeparate32BitView() const override { return false; }
+};
+
+} // namespace
+
+std::shared_ptr<const Registry> OpenWindowsRegistry()
+{
+    return std::make_shared<WinRegistry>();
+}
+
+} // namespace pellugo
+
+#endif

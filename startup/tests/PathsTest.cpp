@@ -1,0 +1,124 @@
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "startup/Paths.h"
+#include "TempPrefix.h"
+
+namespace pellugo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A prefix with C: and Z:, a D: drive outside the prefix, a folder whose
+// case differs from what Windows programs write, and a current folder on C:.
+class WinePathsTest {
+public:
+    WinePathsTest()
+    {
+        fs::create_directories(prefix.driveC() / "users/pilot/AppData/Roaming/Microsoft/FSX");
+        fs::create_directories(prefix.driveC() / "work");
+        fs::create_directories(prefix.root() / "data/Addons");
+        fs::create_directory_symlink("../../data", prefix.prefix() / "dosdevices" / "d:");
+        fs::create_directory_symlink(prefix.driveC() / "users", prefix.root() / "users-link");
+        prefix.Touch(prefix.driveC() / "work/exe.xml");
+    }
+
+    TempPrefix prefix;
+    WinePaths paths{prefix.prefix(), prefix.driveC() / "work"};
+};
+
+struct ToHostCase {
+    const char *name;
+    const char *windows;
+    const char *host;  // below the temporary folder
+};
+
+class WindowsToHostTest : public testing::TestWithParam<ToHostCase> {};
+
+TEST_P(WindowsToHostTest, MapsThroughTheDriveLinks)
+{
+    const WinePathsTest fixture;
+    EXPECT_EQ(fixture.paths.HostPathFor(GetParam().windows), fixture.prefix.root() / GetParam().host);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, WindowsToHostTest,
+    testing::Values(
+        ToHostCase{"ExactCase", R"(C:\users\pilot\AppData)", "prefix/drive_c/users/pilot/AppData"},
+        ToHostCase{"OtherCase", R"(c:\USERS\Pilot\appdata\ROAMING)", "prefix/drive_c/users/pilot/AppData/Roaming"},
+        ToHostCase{"NewFileInExistingFolder", R"(C:\Users\Pilot\AppData\Roaming\Microsoft\FSX\New.xml)",
+                   "prefix/drive_c/users/pilot/AppData/Roaming/Microsoft/FSX/New.xml"},
+        ToHostCase{"MissingFoldersKeepTheirCase", R"(C:\users\Missing\Deeper\x.exe)",
+                   "prefix/drive_c/users/Missing/Deeper/x.exe"},
+        ToHostCase{"ForwardSlashesAndDoubleSeparators", "C:/users//pilot/", "prefix/drive_c/users/pilot"},
+        ToHostCase{"DotsResolved", R"(C:\users\..\users\.\pilot)", "prefix/drive_c/users/pilot"},
+        ToHostCase{"DotDotStopsAtTheRoot", R"(C:\..\..\users)", "prefix/drive_c/users"},
+        ToHostCase{"OtherDrive", R"(D:\addons\a.exe)", "data/Addons/a.exe"},
+        ToHostCase{"DriveWithoutLink", R"(Q:\x)", "prefix/dosdevices/q:/x"},
+        ToHostCase{"RootedAtTheCurrentDrive", R"(\Microsoft\FSX\exe.xml)", "prefix/drive_c/Microsoft/FSX/exe.xml"},
+        ToHostCase{"Relative", "exe.xml", "prefix/drive_c/work/exe.xml"},
+        ToHostCase{"RelativeOtherCase", "EXE.XML", "prefix/drive_c/work/exe.xml"},
+        ToHostCase{"DriveRelativeOnTheCurrentDrive", "C:sub", "prefix/drive_c/work/sub"},
+        ToHostCase{"DriveRelativeOnAnotherDrive", "D:addons", "data/Addons"},
+        ToHostCase{"Unc", R"(\\server\share\x)", "prefix/dosdevices/unc/server/share/x"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct ToWindowsCase {
+    const char *name;
+    const char *host;  // absolute; "../" relative to the current folder; else below the temporary folder
+    const char *windows;
+};
+
+class HostToWindowsTest : public testing::TestWithParam<ToWindowsCase> {};
+
+TEST_P(HostToWindowsTest, NamesTheClosestDrive)
+{
+    const WinePathsTest fixture;
+    const std::string_view given = GetParam().host;
+    const fs::path host = given.starts_with('/') || given.starts_with("../") ? fs::path(given)
+                                                                              : fixture.prefix.root() / given;
+    EXPECT_EQ(fixture.paths.WindowsPathFor(host), GetParam().windows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, HostToWindowsTest,
+    testing::Values(
+        ToWindowsCase{"BelowDriveC", "prefix/drive_c/users/pilot/x.exe", R"(C:\users\pilot\x.exe)"},
+        ToWindowsCase{"DriveCItself", "prefix/drive_c", R"(C:\)"},
+        ToWindowsCase{"ThroughTheLinkItself", "prefix/dosdevices/c:/users", R"(C:\users)"},
+        ToWindowsCase{"ThroughAnotherLinkToDriveC", "users-link/pilot", R"(C:\users\pilot)"},
+        ToWindowsCase{"OtherDrive", "data/Addons/a.exe", R"(D:\Addons\a.exe)"},
+        ToWindowsCase{"NotYetExisting", "prefix/drive_c/new/file.exe", R"(C:\new\file.exe)"},
+        ToWindowsCase{"Dots", "prefix/drive_c/users/../users/./pilot", R"(C:\users\pilot)"},
+        ToWindowsCase{"Relative", "../../../data/Addons", R"(D:\Addons)"},
+        ToWindowsCase{"OutsideAnyDriveButRoot", "/usr/share/x", R"(Z:\usr\share\x)"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(WinePathsRoundTripTest, ExistingCaseComesBack)
+{
+    const WinePathsTest fixture;
+    const fs::path host = fixture.paths.HostPathFor(R"(C:\USERS\PILOT\APPDATA\ROAMING\MICROSOFT\FSX)");
+    EXPECT_EQ(fixture.paths.WindowsPathFor(host), R"(C:\users\pilot\AppData\Roaming\Microsoft\FSX)");
+    EXPECT_EQ(fixture.paths.HostPathFor(fixture.paths.WindowsPathFor(host)), host);
+}
+
+TEST(WinePathsRoundTripTest, WithoutDriveZTheWholePathGoesBelowZ)
+{
+    const TempPrefix prefix;
+    fs::remove(prefix.prefix() / "dosdevices" / "z:");
+    const WinePaths paths(prefix.prefix(), prefix.root() / "work");
+    EXPECT_EQ(paths.WindowsPathFor("/usr/share/x"), R"(Z:\usr\share\x)");
+    EXPECT_EQ(paths.WindowsPathFor(prefix.driveC() / "x"), R"(C:\x)");
+}
+
+TEST(IdentityPathsTest, LeavesPathsAsTheyAre)
+{
+    const IdentityPaths paths;
+    EXPECT_EQ(paths.HostPathFor("exe.xml"), fs::path("exe.xml"));
+    EXPECT_EQ(paths.WindowsPathFor(fs::path("dir") / "exe.xml"), (fs::path("dir") / "exe.xml").string());
+}
+
+} // namespace
+} // namespace pellugo

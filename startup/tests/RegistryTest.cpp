@@ -1,0 +1,164 @@
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "startup/WineRegistry.h"
+
+namespace pellugo {
+namespace {
+
+constexpr std::string_view Header = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n";
+
+// One value line (possibly continued) in a key, followed by a value that must
+// still be read: a bad or continued line must not swallow the next one.
+struct ValueCase {
+    const char *name;
+    const char *line;
+    std::optional<std::uint32_t> type;  // nothing: the line is skipped
+    std::string text;
+};
+
+class RegistryValueTest : public testing::TestWithParam<ValueCase> {};
+
+TEST_P(RegistryValueTest, ParsesOrSkipsTheLine)
+{
+    const ValueCase &row = GetParam();
+    const RegistryHive hive = RegistryHive::Parse(std::string(Header) + "[Software\\\\Test] 1700000000\n#time=1da\n"
+                                                  + row.line + "\n\"after\"=\"ok\"\n");
+    const RegistryHive::Value *value = hive.FindValue("Software\\Test", "v");
+    if (!row.type) {
+        EXPECT_EQ(value, nullptr);
+    } else {
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->type, *row.type);
+        EXPECT_EQ(value->text, row.text);
+    }
+    const RegistryHive::Value *after = hive.FindValue("Software\\Test", "after");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->text, "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RegistryValueTest,
+    testing::Values(
+        ValueCase{"Plain", R"("v"="C:\\users\\pilot")", 1, R"(C:\users\pilot)"},
+        ValueCase{"Quotes", R"("v"="say \"hi\"")", 1, R"(say "hi")"},
+        ValueCase{"ControlEscapes", R"("v"="\a\b\t\n\v\f\r\e")", 1, "\a\b\t\n\v\f\r\x1b"},
+        ValueCase{"OctalUpToThreeDigits", R"("v"="\101\7B\0101")", 1, "A\aB\b1"},
+        ValueCase{"HexUpToFourDigits", R"("v"="Gr\xfc\x00dfe")", 1, "Gr\xC3\xBC\xC3\x9F" "e"},
+        ValueCase{"HexWithoutDigits", R"("v"="\xyz")", 1, "xyz"},
+        ValueCase{"SurrogatePair", R"("v"="\xd83d\xde00!")", 1, "\xF0\x9F\x98\x80!"},
+        ValueCase{"LoneSurrogate", R"("v"="\xd83dz")", 1, "\xEF\xBF\xBDz"},
+        ValueCase{"CutAtNul", R"("v"="abc\0def")", 1, "abc"},
+        ValueCase{"EmptyString", R"("v"="")", 1, ""},
+        ValueCase{"RawUtf8", "\"v\"=\"Gr\xC3\xBC\xC3\x9F" "e\"", 1, "Gr\xC3\xBC\xC3\x9F" "e"},
+        ValueCase{"StrPrefix", R"("v"=str:"plain")", 1, "plain"},
+        ValueCase{"ExpandableKeptAsStored", R"("v"=str(2):"%USERPROFILE%\\AppData")", 2, R"(%USERPROFILE%\AppData)"},
+        ValueCase{"MultiString", R"("v"=str(7):"a")", 7, "a"},
+        ValueCase{"Dword", R"("v"=dword:0000002a)", 4, ""},
+        ValueCase{"Binary", R"("v"=hex:01,02,ff)", 3, ""},
+        ValueCase{"BinaryContinued", "\"v\"=hex:01,02,\\\n  03,04", 3, ""},
+        ValueCase{"HexStringUtf16", R"("v"=hex(1):41,00,42,00,00,00)", 1, "AB"},
+        ValueCase{"HexExpandableContinued", "\"v\"=hex(2):43,00,3a,00,\\\n  5c,00,fc,00,\\\n  00,00,78,00", 2,
+                  "C:\\\xC3\xBC"},
+        ValueCase{"NameEscaped", R"("\x76"="named by escape")", 1, "named by escape"},
+        ValueCase{"UnterminatedString", R"("v"="abc)", std::nullopt, ""},
+        ValueCase{"UnknownType", R"("v"=foo:1)", std::nullopt, ""},
+        ValueCase{"BadDword", R"("v"=dword:xyz)", std::nullopt, ""},
+        ValueCase{"ByteTooLarge", R"("v"=hex:100)", std::nullopt, ""},
+        ValueCase{"BadHexDigit", R"("v"=hex:01,0g)", std::nullopt, ""},
+        ValueCase{"NoEquals", R"("v" "x")", std::nullopt, ""},
+        ValueCase{"UnterminatedName", R"("v=1)", std::nullopt, ""}),
+    [](const testing::TestParamInfo<ValueCase> &info) { return std::string(info.param.name); });
+
+TEST(RegistryHiveTest, KeysExistAboveSectionsAndCompareWithoutCase)
+{
+    const RegistryHive hive = RegistryHive::Parse(std::string(Header)
+                                                  + "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer"
+                                                    "\\\\Shell Folders] 1700000000\n"
+                                                    "\"AppData\"=\"C:\\\\users\\\\pilot\\\\AppData\\\\Roaming\"\n"
+                                                    "@=\"default\"\n");
+    EXPECT_TRUE(hive.HasKey("software"));
+    EXPECT_TRUE(hive.HasKey("SOFTWARE\\Microsoft\\windows\\currentversion"));
+    EXPECT_TRUE(hive.HasKey("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"));
+    EXPECT_FALSE(hive.HasKey("Software\\Microsoft\\Windows\\CurrentVersion\\Shell Folders"));
+    const RegistryHive::Value *value = hive.FindValue("software\\microsoft\\windows\\currentversion\\explorer\\SHELL "
+                                                      "FOLDERS",
+                                                      "APPDATA");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->text, "C:\\users\\pilot\\AppData\\Roaming");
+    ASSERT_NE(hive.FindValue("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", ""), nullptr);
+    EXPECT_TRUE(hive.Is64Bit());
+}
+
+TEST(RegistryHiveTest, SkipsWhatIsNotAValueOfAGoodSection)
+{
+    const RegistryHive hive = RegistryHive::Parse("WINE REGISTRY Version 2\r\n"
+                                                  "\"early\"=\"before any section\"\r\n"
+                                                  "#arch=win32\r\n"
+                                                  "[Good\\\\Br\\[ack\\]et] 1\r\n"
+                                                  "  \"indented\"=\"yes\"\r\n"
+                                                  "garbage line\r\n"
+                                                  "#class=\"x\"\r\n"
+                                                  "\"crlf\"=\"kept\"\r\n"
+                                                  "[Broken\\\\Section 1\r\n"
+                                                  "\"lost\"=\"not in Good\"\r\n");
+    EXPECT_FALSE(hive.Is64Bit());
+    EXPECT_EQ(hive.FindValue("", "early"), nullptr);
+    ASSERT_NE(hive.FindValue("good\\br[ack]et", "indented"), nullptr);
+    ASSERT_NE(hive.FindValue("Good\\Br[ack]et", "crlf"), nullptr);
+    EXPECT_EQ(hive.FindValue("Good\\Br[ack]et", "crlf")->text, "kept");
+    EXPECT_EQ(hive.FindValue("Good\\Br[ack]et", "lost"), nullptr);
+    EXPECT_FALSE(hive.HasKey("Broken"));
+}
+
+TEST(RegistryHiveTest, TextWithoutHeaderHoldsNoKeys)
+{
+    const RegistryHive hive = RegistryHive::Parse("REGEDIT4\n[Software\\\\Brossel]\n\"Path\"=\"C:\\\\B\"\n");
+    EXPECT_FALSE(hive.HasKey("Software\\Brossel"));
+}
+
+TEST(RegistryHiveTest, ContinuationAtEndOfFileDropsOnlyThatValue)
+{
+    const RegistryHive hive = RegistryHive::Parse(std::string(Header) + "[K]\n\"a\"=\"1\"\n\"v\"=hex:01,\\\n");
+    EXPECT_NE(hive.FindValue("K", "a"), nullptr);
+    EXPECT_EQ(hive.FindValue("K", "v"), nullptr);
+}
+
+// The chain semantics: relative opens, failed opens changing nothing, the
+// 32-bit view of a 64-bit prefix, reads of other types.
+TEST(WineRegistryTest, ChainFollowsTheOpenRules)
+{
+    const std::string system = std::string(Header)
+        + "[Software\\\\Wow6432Node\\\\Brossel] 1\n\"Path\"=\"C:\\\\B32\"\n\"Count\"=dword:00000001\n"
+          "[Software\\\\Brossel] 1\n\"Path\"=\"C:\\\\B64\"\n";
+    const WineRegistry registry(RegistryHive{}, RegistryHive::Parse(system));
+    ASSERT_TRUE(registry.HasSeparate32BitView());
+
+    const auto native = registry.Chain(RootKey::LocalMachine, RegistryView::Native);
+    EXPECT_FALSE(native->HasValue("Path"));  // nothing opened yet
+    native->OpenKey("software");
+    native->OpenKey("Brossel");
+    EXPECT_EQ(native->ReadText("path"), "C:\\B64");
+
+    const auto view32 = registry.Chain(RootKey::LocalMachine, RegistryView::Bits32);
+    view32->OpenKey("software");
+    view32->OpenKey("NotThere");
+    view32->OpenKey("brossel");
+    EXPECT_EQ(view32->ReadText("Path"), "C:\\B32");
+    EXPECT_TRUE(view32->HasValue("Count"));
+    try {
+        (void)view32->ReadText("Count");
+        FAIL() << "a dword read as text";
+    } catch (const RegistryError &error) {
+        EXPECT_NE(std::string(error.what()).find("'Count'"), std::string::npos) << error.what();
+    }
+
+    const auto user = registry.Chain(RootKey::CurrentUser, RegistryView::Native);
+    user->OpenKey("software");
+    EXPECT_FALSE(user->HasValue("Path"));
+}
+
+} // namespace
+} // namespace pellugo

@@ -1,0 +1,313 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "startup/Startup.h"
+#include "TempPrefix.h"
+
+namespace pellugo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string NameOf(const char *name)
+{
+    return name;
+}
+
+// --- Mode ---------------------------------------------------------------
+
+struct ArgsCase {
+    const char *name;
+    std::vector<std::string> args;
+    Mode mode;
+};
+
+class ModeTest : public testing::TestWithParam<ArgsCase> {};
+
+TEST_P(ModeTest, OnlyAnExactFirstDashDSelectsDllMode)
+{
+    EXPECT_EQ(ModeOf(StartParamOf(GetParam().args)), GetParam().mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, ModeTest,
+                         testing::Values(ArgsCase{"None", {}, Mode::Exe},
+                                         ArgsCase{"DashD", {"-d"}, Mode::Dll},
+                                         ArgsCase{"DashDThenMore", {"-d", "x"}, Mode::Dll},
+                                         ArgsCase{"UpperCase", {"-D"}, Mode::Exe},
+                                         ArgsCase{"Slash", {"/d"}, Mode::Exe},
+                                         ArgsCase{"Bare", {"d"}, Mode::Exe},
+                                         ArgsCase{"Longer", {"-dx"}, Mode::Exe},
+                                         ArgsCase{"QuotedWithBlank", {" -d"}, Mode::Exe},
+                                         ArgsCase{"Empty", {""}, Mode::Exe},
+                                         ArgsCase{"SecondArgument", {"x", "-d"}, Mode::Exe}),
+                         [](const auto &info) { return NameOf(info.param.name); });
+
+// --- Settings folder: the HKEY_CURRENT_USER chain -------------------------
+
+struct AppDataCase {
+    const char *name;
+    const char *userReg;  // nullptr: no user.reg at all
+    const char *settingsFolder;
+    bool reported;
+};
+
+class SettingsFolderTest : public testing::TestWithParam<AppDataCase> {};
+
+TEST_P(SettingsFolderTest, FollowsTheKeyChain)
+{
+    const AppDataCase &row = GetParam();
+    const TempPrefix prefix;
+    if (row.userReg)
+        prefix.WriteReg("user.reg", row.userReg);
+    const StartupState state = RunStartup({}, prefix.Env());
+    EXPECT_EQ(state.settingsFolderText, row.settingsFolder);
+    ASSERT_EQ(state.errors.size(), row.reported ? 1u : 0u);
+    if (row.reported) {
+        EXPECT_NE(state.errors[0].find("'AppData'"), std::string::npos) << state.errors[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, SettingsFolderTest,
+    testing::Values(
+        AppDataCase{"FullChain",
+                    R"([Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders] 1700000000
+#time=1d9f1a2b3c4d5e6
+"AppData"="C:\\users\\pilot\\AppData\\Roaming"
+"Personal"="C:\\users\\pilot\\Documents"
+)",
+                    R"(C:\users\pilot\AppData\Roaming\Microsoft\FSX\)", false},
+        AppDataCase{"NamesInOtherCase",
+                    R"([SOFTWARE\\microsoft\\WINDOWS\\currentversion\\EXPLORER\\shell folders] 1
+"APPDATA"="C:\\a"
+)",
+                    R"(C:\a\Microsoft\FSX\)", false},
+        AppDataCase{"MissingExplorerTriesShellFoldersBelowCurrentVersion",
+                    R"([Software\\Microsoft\\Windows\\CurrentVersion\\Shell Folders] 1
+"AppData"="D:\\data"
+)",
+                    R"(D:\data\Microsoft\FSX\)", false},
+        AppDataCase{"MissingShellFoldersReadsExplorer",
+                    R"([Software\\Microsoft\\Windows\\CurrentVersion\\Explorer] 1
+"AppData"="E:\\x"
+)",
+                    R"(E:\x\Microsoft\FSX\)", false},
+        AppDataCase{"MissingSoftwareOpensTheRestBelowTheRoot",
+                    R"([Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders] 1
+"AppData"="F:\\y"
+)",
+                    R"(F:\y\Microsoft\FSX\)", false},
+        AppDataCase{"NothingOpenedIsAbsent",
+                    R"([Elsewhere\\Shell Folders] 1
+"AppData"="C:\\never"
+)",
+                    "", false},
+        AppDataCase{"ValueMissing",
+                    R"([Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders] 1
+"Personal"="C:\\users\\pilot\\Documents"
+)",
+                    "", false},
+        AppDataCase{"EmptyValue",
+                    R"([Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders] 1
+"AppData"=""
+)",
+                    R"(\Microsoft\FSX\)", false},
+        AppDataCase{"ExpandableNotExpanded",
+                    R"([Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders] 1
+"AppData"=str(2):"%USERPROFILE%\\AppData\\Roaming"
+)",
+                    R"(%USERPROFILE%\AppData\Roaming\Microsoft\FSX\)", false},
+        AppDataCase{"WrongTypeReportedAndAbsent",
+                    R"([Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders] 1
+"AppData"=dword:00000001
+)",
+                    "", true},
+        AppDataCase{"NoRegistryFile", nullptr, "", false}),
+    [](const auto &info) { return NameOf(info.param.name); });
+
+// --- Browse folder: the HKEY_LOCAL_MACHINE chain ---------------------------
+
+struct BrowseCase {
+    const char *name;
+    const char *systemReg;
+    bool win64;
+    const char *folder;  // Windows form; nullptr: the program's own folder
+    bool reported;
+};
+
+class BrowseFolderTest : public testing::TestWithParam<BrowseCase> {};
+
+TEST_P(BrowseFolderTest, FindsTheCompanionPrograms)
+{
+    const BrowseCase &row = GetParam();
+    const TempPrefix prefix;
+    prefix.WriteReg("system.reg", row.systemReg, row.win64);
+    const FixedEnvironment env = prefix.Env();
+    const StartupState state = RunStartup({}, env);
+    if (row.folder) {
+        EXPECT_EQ(WindowsPathFor(state, state.browseFolder), row.folder);
+    } else {
+        EXPECT_EQ(state.browseFolder, prefix.root() / "bin");
+    }
+    ASSERT_EQ(state.errors.size(), row.reported ? 1u : 0u);
+    if (row.reported) {
+        EXPECT_NE(state.errors[0].find("'Path'"), std::string::npos) << state.errors[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, BrowseFolderTest,
+    testing::Values(
+        BrowseCase{"ThirtyTwoBitViewFirst",
+                   R"([Software\\Wow6432Node\\Brossel] 1
+"Path"="C:\\B32"
+[Software\\Brossel] 1
+"Path"="C:\\B64"
+)",
+                   true, R"(C:\B32)", false},
+        BrowseCase{"NativeViewWhenAbsentIn32BitView",
+                   R"([Software\\Wow6432Node\\Other] 1
+[Software\\Brossel] 1
+"Path"="C:\\B64"
+)",
+                   true, R"(C:\B64)", false},
+        BrowseCase{"Win32PrefixHasOneView",
+                   R"([Software\\Wow6432Node\\Brossel] 1
+"Path"="C:\\B32"
+[Software\\Brossel] 1
+"Path"="C:\\B64"
+)",
+                   false, R"(C:\B64)", false},
+        BrowseCase{"NoBrosselLooksInSoftware",
+                   R"([Software] 1
+"Path"="C:\\Soft"
+)",
+                   false, R"(C:\Soft)", false},
+        BrowseCase{"NoBrosselLooksInThe32BitSoftware",
+                   R"([Software\\Wow6432Node] 1
+"Path"="C:\\Soft32"
+[Software\\Brossel] 1
+"Other"="x"
+)",
+                   true, R"(C:\Soft32)", false},
+        BrowseCase{"BrosselWithoutPath",
+                   R"([Software\\Brossel] 1
+"Other"="x"
+)",
+                   false, nullptr, false},
+        BrowseCase{"NothingInstalled", "", true, nullptr, false},
+        BrowseCase{"WrongTypeIn32BitViewDecides",
+                   R"([Software\\Wow6432Node\\Brossel] 1
+"Path"=dword:00000001
+[Software\\Brossel] 1
+"Path"="C:\\B64"
+)",
+                   true, nullptr, true},
+        BrowseCase{"WrongTypeBinary",
+                   R"([Software\\Brossel] 1
+"Path"=hex:43,00
+)",
+                   false, nullptr, true}),
+    [](const auto &info) { return NameOf(info.param.name); });
+
+// --- Launch file, caption, the whole start-up -------------------------------
+
+constexpr const char *PilotShellFolders = R"([Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders] 1
+"AppData"="C:\\Users\\Pilot\\AppData\\Roaming"
+)";
+
+TEST(StartupTest, ExeModeFindsTheLaunchFileWhateverTheLetterCase)
+{
+    const TempPrefix prefix;
+    prefix.WriteReg("user.reg", PilotShellFolders);
+    const fs::path exe = prefix.Touch(prefix.driveC() / "users/pilot/AppData/Roaming/Microsoft/FSX/exe.xml");
+
+    const StartupState state = RunStartup({}, prefix.Env());
+    EXPECT_EQ(state.mode, Mode::Exe);
+    EXPECT_EQ(state.values.LaunchFileName.str(), "exe.xml");
+    EXPECT_EQ(state.windowCaption, "Tarvamo (exe.xml)");
+    EXPECT_TRUE(state.showLabel3);
+    EXPECT_EQ(state.settingsFolderText, R"(C:\Users\Pilot\AppData\Roaming\Microsoft\FSX\)");
+    EXPECT_EQ(state.launchFile, exe);
+    EXPECT_EQ(state.winePrefix, prefix.prefix());
+    EXPECT_EQ(WindowsPathFor(state, state.launchFile), R"(C:\users\pilot\AppData\Roaming\Microsoft\FSX\exe.xml)");
+    EXPECT_TRUE(state.errors.empty());
+}
+
+TEST(StartupTest, DllModeLooksForDllXmlAndHidesTheHint)
+{
+    const TempPrefix prefix;
+    prefix.WriteReg("user.reg", PilotShellFolders);
+    prefix.Touch(prefix.driveC() / "users/pilot/AppData/Roaming/Microsoft/FSX/exe.xml");
+
+    FixedEnvironment env = prefix.Env();
+    env.variables["LANG"] = "de_DE.UTF-8";
+    const StartupState state = RunStartup({"-d"}, env);
+    EXPECT_EQ(state.StartParam, "-d");
+    EXPECT_EQ(state.mode, Mode::Dll);
+    EXPECT_EQ(state.values.LaunchFileName.str(), "dll.xml");
+    EXPECT_EQ(state.values.DocTypeValue.str(), "Launch");
+    EXPECT_EQ(state.values.DocVersionValue.str(), "1,0");
+    EXPECT_EQ(state.windowCaption, "Tarvamo (dll.xml)");
+    EXPECT_FALSE(state.showLabel3);
+    EXPECT_EQ(state.launchFile, prefix.driveC() / "users/pilot/AppData/Roaming/Microsoft/FSX/dll.xml");
+    EXPECT_TRUE(state.texts.german);
+    EXPECT_EQ(state.texts.MsgSaveQuestion, "Struktur in Datei dll.xml speichern?");
+}
+
+TEST(StartupTest, WithoutAppDataTheFileIsLookedForInTheCurrentFolder)
+{
+    const TempPrefix prefix;
+    const StartupState exe = RunStartup({}, prefix.Env());
+    EXPECT_EQ(exe.settingsFolderText, "");
+    EXPECT_EQ(exe.launchFile, prefix.root() / "work" / "exe.xml");
+    const StartupState dll = RunStartup({"-d"}, prefix.Env());
+    EXPECT_EQ(dll.launchFile, prefix.root() / "work" / "dll.xml");
+}
+
+TEST(StartupTest, EmptyAppDataIsRootedAtTheCurrentDrive)
+{
+    const TempPrefix prefix;
+    prefix.WriteReg("user.reg", R"([Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders] 1
+"AppData"=""
+)");
+    FixedEnvironment env = prefix.Env();
+    env.current = prefix.driveC() / "work";
+    fs::create_directories(env.current);
+    const StartupState state = RunStartup({}, env);
+    EXPECT_EQ(state.launchFile, prefix.driveC() / "Microsoft/FSX/exe.xml");
+}
+
+TEST(StartupTest, WithoutPrefixNothingIsFoundAndNothingFails)
+{
+    const TempPrefix prefix;
+    FixedEnvironment env = prefix.Env();
+    env.variables["WINEPREFIX"] = (prefix.root() / "no-such-prefix").string();
+    const StartupState state = RunStartup({}, env);
+    EXPECT_EQ(state.winePrefix, std::nullopt);
+    EXPECT_EQ(state.settingsFolderText, "");
+    EXPECT_EQ(state.launchFile, prefix.root() / "work" / "exe.xml");
+    EXPECT_EQ(state.browseFolder, prefix.root() / "bin");
+    EXPECT_EQ(WindowsPathFor(state, "/usr/share/x"), R"(Z:\usr\share\x)");
+    EXPECT_TRUE(state.errors.empty());
+}
+
+TEST(StartupTest, PrefixIsWinePrefixElseDotWineInHome)
+{
+    FixedEnvironment env;
+    env.home = "/home/pilot";
+    env.current = "/work";
+    EXPECT_EQ(WinePrefixOf(env), fs::path("/home/pilot/.wine"));
+    env.variables["WINEPREFIX"] = "";
+    EXPECT_EQ(WinePrefixOf(env), fs::path("/home/pilot/.wine"));
+    env.variables["WINEPREFIX"] = "/opt/sim";
+    EXPECT_EQ(WinePrefixOf(env), fs::path("/opt/sim"));
+    env.variables["WINEPREFIX"] = "sim";
+    EXPECT_EQ(WinePrefixOf(env), fs::path("/work/sim"));
+}
+
+} // namespace
+} // namespace pellugo
