@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 
 namespace pellugo {

@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,11 @@ struct LangIdCase {
     std::uint32_t id;
     bool german;
 };
+
+void PrintTo(const LangIdCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class LanguageChoiceTest : public testing::TestWithParam<LangIdCase> {};
 
@@ -43,6 +49,11 @@ struct LocaleCase {
     std::uint32_t id;
 };
 
+void PrintTo(const LocaleCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
 class LocaleNameTest : public testing::TestWithParam<LocaleCase> {};
 
 TEST_P(LocaleNameTest, MapsToTheWindowsLanguage)
@@ -70,6 +81,11 @@ struct VariablesCase {
     std::map<std::string, std::string, std::less<>> variables;
     bool german;
 };
+
+void PrintTo(const VariablesCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class SystemLanguageTest : public testing::TestWithParam<VariablesCase> {};
 

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,11 @@ struct ToHostCase {
     const char *host;  // below the temporary folder
 };
 
+void PrintTo(const ToHostCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
 class WindowsToHostTest : public testing::TestWithParam<ToHostCase> {};
 
 TEST_P(WindowsToHostTest, MapsThroughTheDriveLinks)
@@ -70,6 +76,11 @@ struct ToWindowsCase {
     const char *host;  // absolute; "../" relative to the current folder; else below the temporary folder
     const char *windows;
 };
+
+void PrintTo(const ToWindowsCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class HostToWindowsTest : public testing::TestWithParam<ToWindowsCase> {};
 

@@ -1,4 +1,6 @@
+#include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,11 @@ struct ValueCase {
     std::optional<std::uint32_t> type;  // nothing: the line is skipped
     std::string text;
 };
+
+void PrintTo(const ValueCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class RegistryValueTest : public testing::TestWithParam<ValueCase> {};
 

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string NameOf(const char *name)
-{
-    return name;
-}
-
 // --- Mode ---------------------------------------------------------------
 
 struct ArgsCase {
@@ -24,6 +20,11 @@ struct ArgsCase {
     std::vector<std::string> args;
     Mode mode;
 };
+
+void PrintTo(const ArgsCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class ModeTest : public testing::TestWithParam<ArgsCase> {};
 
@@ -43,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ModeTest,
                                          ArgsCase{"QuotedWithBlank", {" -d"}, Mode::Exe},
                                          ArgsCase{"Empty", {""}, Mode::Exe},
                                          ArgsCase{"SecondArgument", {"x", "-d"}, Mode::Exe}),
-                         [](const auto &info) { return NameOf(info.param.name); });
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // --- Settings folder: the HKEY_CURRENT_USER chain -------------------------
 
@@ -53,6 +54,11 @@ struct AppDataCase {
     const char *settingsFolder;
     bool reported;
 };
+
+void PrintTo(const AppDataCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class SettingsFolderTest : public testing::TestWithParam<AppDataCase> {};
 
@@ -126,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 )",
                     "", true},
         AppDataCase{"NoRegistryFile", nullptr, "", false}),
-    [](const auto &info) { return NameOf(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 // --- Browse folder: the HKEY_LOCAL_MACHINE chain ---------------------------
 
@@ -137,6 +143,11 @@ struct BrowseCase {
     const char *folder;  // Windows form; nullptr: the program's own folder
     bool reported;
 };
+
+void PrintTo(const BrowseCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class BrowseFolderTest : public testing::TestWithParam<BrowseCase> {};
 
@@ -211,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
 "Path"=hex:43,00
 )",
                    false, nullptr, true}),
-    [](const auto &info) { return NameOf(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 // --- Launch file, caption, the whole start-up -------------------------------
 
