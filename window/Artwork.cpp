@@ -1,6 +1,7 @@
 #include "window/Artwork.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -64,13 +65,20 @@ QImage PellugoLogo()
     font.setFamilies({QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
                       QStringLiteral("DejaVu Sans")});
     font.setBold(true);
-    font.setPixelSize(34);
+    // The largest size at which the name fits beside the mark, whichever face the system has.
+    const QString name = QStringLiteral("Pellugo");
+    const QRectF textBox(86, 10, 110, 50);
+    for (int size = 34; size > 8; --size) {
+        font.setPixelSize(size);
+        if (QFontMetricsF(font).horizontalAdvance(name) <= textBox.width())
+            break;
+    }
     painter.setFont(font);
     QLinearGradient ink(0, 20, 0, 62);
     ink.setColorAt(0.0, Sky);
     ink.setColorAt(1.0, Dusk);
     painter.setPen(QPen(QBrush(ink), 1));
-    painter.drawText(QRectF(84, 10, 116, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Pellugo"));
+    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, name);
 
     painter.setPen(QPen(Sun, 4, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(88, 64), QPointF(194, 64));
