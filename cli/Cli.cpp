@@ -3,6 +3,7 @@
 #include <exception>
 #include <ostream>
 
+#include "cli/Where.h"
 #include "document/EntryTree.h"
 #include "document/Load.h"
 #include "document/Save.h"
@@ -18,6 +19,9 @@ constexpr const char *Usage =
     "  dump FILE           Print the launch list as the editor reads it: the header\n"
     "                      line, then one line per item: index, depth, name, value,\n"
     "                      separated by tabs (\\\\, \\t, \\r, \\n escaped). Writes nothing.\n"
+    "  where               Show where this host keeps the launch list: the mode, the\n"
+    "                      Wine prefix, the settings folder, the launch file and\n"
+    "                      whether it exists, the browse folder and the language.\n"
     "  rewrite FILE [OUT]  Load FILE as the editor does at start (a FILE.bak backup\n"
     "                      is written beside it) and save it in the editor's layout\n"
     "                      to OUT, or back to FILE. An unreadable FILE is left alone.\n"
@@ -76,8 +80,10 @@ int Rewrite(const std::string &file, const std::string &target, std::ostream &er
 
 } // namespace
 
-int RunCli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err)
+int RunCli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
+           const Environment &env)
 {
+    bool dllMode = false;
     std::vector<std::string> words;
     for (const std::string &arg : args) {
         if (arg == "--help" || arg == "-h") {
@@ -85,7 +91,9 @@ int RunCli(const std::vector<std::string> &args, std::ostream &out, std::ostream
             return 0;
         }
         // -d selects dll mode; the document verbs read and write either kind alike.
-        if (arg != "-d")
+        if (arg == "-d")
+            dllMode = true;
+        else
             words.push_back(arg);
     }
     const auto wrong = [&](const std::string &why) {
@@ -101,6 +109,11 @@ int RunCli(const std::vector<std::string> &args, std::ostream &out, std::ostream
             if (words.size() != 2)
                 return wrong("dump takes one FILE");
             return Dump(words[1], out);
+        }
+        if (command == "where") {
+            if (words.size() != 1)
+                return wrong("where takes no arguments");
+            return RunWhere(dllMode, env, out, err);
         }
         if (command == "rewrite") {
             if (words.size() != 2 && words.size() != 3)

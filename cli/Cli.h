@@ -5,11 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "startup/Environment.h"
+
 namespace pellugo {
 
 // Runs one command line (without the program's name) and returns the exit
 // status: 0 on success, 1 on a failure, 2 for a file that cannot be loaded
 // and for a wrong command line.
-int RunCli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
+// `env` is where `where` looks for the launch files.
+int RunCli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
+           const Environment &env);
 
 } // namespace pellugo

@@ -8,5 +8,6 @@ int main(int argc, char **argv)
 {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return pellugo::RunCli(args, std::cout, std::cerr);
+    const pellugo::SystemEnvironment env;
+    return pellugo::RunCli(args, std::cout, std::cerr, env);
 }

@@ -169,9 +169,58 @@ void Parse(std::string_view bytes, const std::string &name, SaxHandler &handler)
     }
 }
 
+namespace {
+
+// XML 1.0 (fifth edition) name characters, the rules the parser reads by.
+bool IsNameStartChar(char32_t c)
+{
+    return c == ':' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z')
+        || (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF)
+        || (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D)
+        || (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF)
+        || (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool IsNameChar(char32_t c)
+{
+    return IsNameStartChar(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
+        || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// Decodes the UTF-8 character at `at`, advancing it; U+FFFFFFFF when malformed.
+char32_t NextChar(std::string_view text, std::size_t &at)
+{
+    constexpr char32_t Bad = 0xFFFFFFFF;
+    const auto lead = static_cast<unsigned char>(text[at++]);
+    if (lead < 0x80)
+        return lead;
+    std::size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || at + length - 1 > text.size())
+        return Bad;
+    char32_t c = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at++]);
+        if ((next & 0xC0) != 0x80)
+            return Bad;
+        c = (c << 6) | (next & 0x3F);
+    }
+    return c;
+}
+
+} // namespace
+
 bool IsValidName(const std::string &name)
 {
-    return !name.empty() && xmlValidateName(reinterpret_cast<const xmlChar *>(name.c_str()), 0) == 0;
+    if (name.empty())
+        return false;
+    std::size_t at = 0;
+    if (!IsNameStartChar(NextChar(name, at)))
+        return false;
+    while (at < name.size()) {
+        if (!IsNameChar(NextChar(name, at)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace pellugo::xml

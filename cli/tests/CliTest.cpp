@@ -19,7 +19,8 @@ struct CliRun {
 CliRun Cli(std::vector<std::string> args)
 {
     std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
+    FixedEnvironment env;
+    const int status = RunCli(args, out, err, env);
     return {status, out.str(), err.str()};
 }
 
