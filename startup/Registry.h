@@ -54,6 +54,12 @@ public:
     [[nodiscard]] virtual bool HasSeparate32BitView() const = 0;
 };
 
+#ifdef _WIN32
+// The registry of this Windows system; HKEY_LOCAL_MACHINE is read in its
+// 32-bit view.
+[[nodiscard]] std::shared_ptr<const Registry> OpenWindowsRegistry();
+#endif
+
 // The message of a read of `valueName` that holds no string.
 [[nodiscard]] std::string WrongTypeMessage(std::string_view valueName);
 

@@ -8,11 +8,6 @@
 
 namespace pellugo {
 
-#ifdef _WIN32
-// Defined in WinRegistry.cpp.
-std::shared_ptr<const Registry> OpenWindowsRegistry();
-#endif
-
 namespace {
 
 // What a chain of opens finds: no value, or a value whose text may have
