@@ -101,6 +101,11 @@ void InitialiseOnce()
     });
 }
 
+bool HasByteOrderMark(std::string_view bytes)
+{
+    return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
 std::string Trimmed(const char *message)
 {
     std::string text = message ? message : "unknown error";
@@ -151,7 +156,12 @@ void Parse(std::string_view bytes, const std::string &name, SaxHandler &handler)
     // User data other than the context itself also keeps libxml2 from
     // falling back to its own entity table.
     context->userData = &handler;
-    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    // A byte-order mark says how the file was really written; a declaration
+    // that names another encoding was left over by an older tool.
+    if (HasByteOrderMark(bytes))
+        options |= XML_PARSE_IGNORE_ENC;
+    xmlCtxtUseOptions(context.get(), options);
 
     const int result = xmlParseDocument(context.get());
     context->sax = defaultSax;

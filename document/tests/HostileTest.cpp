@@ -1,0 +1,154 @@
+// Broken and hostile launch files: each ends in a clear error or a correct
+// load, nothing is written but the backup of a file that loaded or the kept
+// copy of one that did not, and the launch file itself is never touched.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "TempFolder.h"
+#include "TreeDump.h"
+#include "document/Load.h"
+#include "document/Save.h"
+
+namespace pellugo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Nested(std::size_t depth)
+{
+    std::string text = "<SimBase.Document>";
+    for (std::size_t i = 0; i < depth; ++i)
+        text += "<a>";
+    for (std::size_t i = 0; i < depth; ++i)
+        text += "</a>";
+    return text + "</SimBase.Document>";
+}
+
+std::string Utf16WithoutBom()
+{
+    const std::string ascii = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><R><A>x</A></R>";
+    std::string bytes;
+    for (char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+struct HostileCase {
+    const char *label;
+    std::string bytes;
+    // Empty: the file must be refused. Otherwise the tree it must load to.
+    const char *loadsTo;
+};
+
+class HostileFiles : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileFiles, EndInAClearErrorOrACorrectLoad)
+{
+    const HostileCase &hostile = GetParam();
+    TempFolder folder;
+    const auto file = folder.write("exe.xml", hostile.bytes);
+    EntryTree tree;
+    DocumentValues values;
+    const LoadOutcome outcome = LoadTree(tree, values, file);
+
+    EXPECT_EQ(ReadBytes(file), hostile.bytes);
+    EXPECT_EQ(tree.size(), tree.values().size());
+    if (*hostile.loadsTo) {
+        ASSERT_TRUE(outcome.loaded) << outcome.loadError;
+        EXPECT_EQ(Dump(tree), hostile.loadsTo);
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"exe.bak", "exe.xml"}));
+        // What loaded can be saved and loads again the same.
+        EntryTree again;
+        DocumentValues againValues;
+        (void)LoadTreeFromText(again, againValues, LayOutTree(tree, values), "saved");
+        EXPECT_EQ(Dump(again), Dump(tree));
+    } else {
+        EXPECT_FALSE(outcome.loaded) << Dump(tree);
+        EXPECT_FALSE(outcome.loadError.empty());
+        EXPECT_EQ(tree.size(), 4u);  // the header block
+        std::vector<std::string> expected{"exe.xml"};
+        if (!hostile.bytes.empty())
+            expected.push_back("exe.xml.unreadable");
+        EXPECT_EQ(folder.names(), expected);
+    }
+}
+
+const std::string Head = "<SimBase.Document Type=\"Launch\" version=\"1,0\">";
+const std::string Tail = "</SimBase.Document>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileFiles,
+    testing::Values(
+        HostileCase{"RootStartTagMissing", "<Descr>Launch</Descr>" + Tail, ""},
+        HostileCase{"AddonNeverClosed", Head + "<Launch.Addon><Name>x</Name>" + Tail, ""},
+        HostileCase{"SeveralRoots", Head + Tail + Head + Tail, ""},
+        HostileCase{"EntryAfterTheRoot", Head + Tail + "<Launch.Addon/>", ""},
+        HostileCase{"CommentClosedWrongly", Head + "<!-- old --!>" + Tail, ""},
+        HostileCase{"BackslashEndTag", Head + "<Path>x<\\Path>" + Tail, ""},
+        HostileCase{"Empty", "", ""},
+        HostileCase{"BlanksOnly", " \r\n\t ", ""},
+        HostileCase{"DeclarationOnly", "<?xml version=\"1.0\" encoding=\"Windows-1252\"?>", ""},
+        HostileCase{"InvalidUtf8", Head + "<Name>\xC3\x28</Name>" + Tail, ""},
+        HostileCase{"NulByte", Head + "<Name>a" + std::string(1, '\0') + "b</Name>" + Tail, ""},
+        HostileCase{"UnknownEncoding", "<?xml version=\"1.0\" encoding=\"X-NO-SUCH\"?>" + Head + Tail, ""},
+        HostileCase{"DeepNesting", Nested(100000), ""},
+        HostileCase{"ExponentialEntity",
+                    "<!DOCTYPE R [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                    "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
+                    "<R><A>&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;</A></R>",
+                    ""},
+        HostileCase{"EntityInAttribute", "<!DOCTYPE R [<!ENTITY a \"x\">]><R Type=\"&a;\"/>", ""},
+        HostileCase{"BomContradictsDeclaration",
+                    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"Windows-1252\"?><R><A>\xC3\xA4</A></R>", "A = ä\n"},
+        HostileCase{"Utf16WithoutBom", Utf16WithoutBom(), "A = x\n"},
+        HostileCase{"PrefixWithoutNamespace", Head + "<sim:Name>x</sim:Name>" + Tail, "sim:Name = x\n"},
+        HostileCase{"DoctypeWithoutEntities", "<!DOCTYPE R><R><A>1</A></R>", "A = 1\n"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST(HostileFiles, ExternalEntityContentAppearsNowhere)
+{
+    TempFolder folder;
+    folder.write("secret.txt", "TOP-SECRET");
+    const std::string text = "<!DOCTYPE R [<!ENTITY s SYSTEM \"file://" + (folder / "secret.txt").string()
+        + "\">]><R Type=\"&s;\"><A>&s;</A></R>";
+    const auto file = folder.write("exe.xml", text);
+    EntryTree tree;
+    DocumentValues values;
+    const LoadOutcome outcome = LoadTree(tree, values, file);
+    EXPECT_FALSE(outcome.loaded);
+    EXPECT_EQ(Dump(tree).find("TOP-SECRET"), std::string::npos);
+    EXPECT_EQ(outcome.loadError.find("TOP-SECRET"), std::string::npos);
+    for (const auto &name : folder.names()) {
+        if (name != "secret.txt")
+            EXPECT_EQ(ReadBytes(folder / name).find("TOP-SECRET"), std::string::npos) << name;
+    }
+}
+
+TEST(HostileFiles, HugeFileLoadsWhole)
+{
+    // 200 MB in one value: far beyond any launch list, but nothing to refuse.
+    TempFolder folder;
+    const auto file = folder / "exe.xml";
+    constexpr std::size_t Megabyte = 1 << 20;
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << Head << "<Name>";
+        const std::string chunk(Megabyte, 'x');
+        for (int i = 0; i < 200; ++i)
+            out << chunk;
+        out << "</Name>" << Tail;
+    }
+    EntryTree tree;
+    DocumentValues values;
+    const LoadOutcome outcome = LoadTree(tree, values, file, LoadOptions{false, true});
+    ASSERT_TRUE(outcome.loaded) << outcome.loadError;
+    ASSERT_EQ(tree.size(), 1u);
+    EXPECT_EQ(tree.values().at(0).size(), 200 * Megabyte);
+}
+
+} // namespace
+} // namespace pellugo
