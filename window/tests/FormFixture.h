@@ -76,7 +76,11 @@ public:
                   "[Software\\\\Wow6432Node\\\\Brossel] 1700000000\n\"Path\"=\"C:\\\\Brossel\"\n");
     }
 
-    [[nodiscard]] std::filesystem::path prefix() const { return std::filesystem::path(m_dir.path().toStdString()) / "prefix"; }
+    // Long enough that every launch file path runs past 80 characters.
+    [[nodiscard]] std::filesystem::path prefix() const
+    {
+        return std::filesystem::path(m_dir.path().toStdString()) / "a-wine-prefix-named-at-some-length";
+    }
     [[nodiscard]] std::filesystem::path settingsFolder() const
     {
         return prefix() / "drive_c" / "users" / "pilot" / "AppData" / "Roaming" / "Microsoft" / "FSX";

@@ -1,0 +1,554 @@
+// The add-on commands, the save question on closing, and the logo link.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QWindow>
+
+#include "document/Text.h"
+#include "FormFixture.h"
+#include "window/Picture.h"
+
+using namespace pellugo;
+using namespace pellugo::test;
+
+namespace {
+
+const char *const Header = R"(
+  <Descr>Launch</Descr>
+  <Filename>exe.xml</Filename>
+  <Disabled>False</Disabled>
+  <Launch.ManualLoad>False</Launch.ManualLoad>)";
+
+const char *const HeaderDump = "Descr=Launch\nFilename=exe.xml\nDisabled=False\nLaunch.ManualLoad=False\n";
+
+std::string Block(const std::string &name, const std::string &path)
+{
+    return "<Launch.Addon><Disabled>True</Disabled><ManualLoad>False</ManualLoad><Name>" + name + "</Name><Path>"
+           + path + "</Path><CommandLine/><NewConsole>True</NewConsole></Launch.Addon>";
+}
+
+std::string BlockDump(const std::string &name, const std::string &path)
+{
+    return "Launch.Addon=\n  Disabled=True\n  ManualLoad=False\n  Name=" + name + "\n  Path=" + path
+           + "\n  CommandLine=\n  NewConsole=True\n";
+}
+
+const std::string NewExeBlock = BlockDump("AddOn", "");
+const std::string NewDllBlock = "Launch.Addon=\n  Disabled=True\n  ManualLoad=False\n  Name=AddOn\n  Path=\n";
+
+QString Native(const std::filesystem::path &path)
+{
+    return QString::fromStdString(path.string());
+}
+
+} // namespace
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void newAddOn_data();
+    void newAddOn();
+    void delAddOn_data();
+    void delAddOn();
+    void delAddOnWithoutSelection();
+    void browse_data();
+    void browse();
+    void browseKeepsTheFilter_data();
+    void browseKeepsTheFilter();
+    void clearStructureAfterLoad();
+    void tickIsStoredBeforeTheCommand_data();
+    void tickIsStoredBeforeTheCommand();
+    void closeAnswers_data();
+    void closeAnswers();
+    void everyCloseRequestAsks_data();
+    void everyCloseRequestAsks();
+    void tickIsStoredBeforeTheQuestion();
+    void questionBox_data();
+    void questionBox();
+    void logoOpensTheMakersPage();
+    void endToEnd();
+};
+
+void CommandsTest::newAddOn_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("selectFirst");  // -1: nothing selected
+    QTest::addColumn<QString>("dumpBefore");
+
+    QTest::newRow("empty tree, exe") << QStringList{} << "" << -1 << "";
+    QTest::newRow("empty tree, dll") << QStringList{"-d"} << "" << -1 << "";
+    std::string blocks, dump = HeaderDump;
+    for (int i = 0; i < 6; ++i) {
+        blocks += Block("B" + std::to_string(i), "p");
+        dump += BlockDump("B" + std::to_string(i), "p");
+    }
+    // Index 8: the Path of the first block.
+    QTest::newRow("deep in another block, exe") << QStringList{} << QString::fromStdString(Header + blocks) << 8
+                                               << QString::fromStdString(dump);
+    QTest::newRow("deep in another block, dll") << QStringList{"-d"} << QString::fromStdString(Header + blocks) << 8
+                                               << QString::fromStdString(dump);
+}
+
+void CommandsTest::newAddOn()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, body);
+    QFETCH(int, selectFirst);
+    QFETCH(QString, dumpBefore);
+
+    FormFixture run;
+    run.writeLaunchFile(LaunchXml(body.toStdString()), args.isEmpty() ? "exe.xml" : "dll.xml");
+    std::vector<std::string> arguments;
+    for (const QString &arg : args)
+        arguments.push_back(arg.toStdString());
+    TForm1 &form = run.start(arguments);
+    QVERIFY(run.showActive());
+    QCOMPARE(QString::fromStdString(Dump(run.entries())), dumpBefore);
+    if (selectFirst >= 0)
+        run.click(static_cast<std::size_t>(selectFirst));
+
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+
+    const std::string block = args.isEmpty() ? NewExeBlock : NewDllBlock;
+    QCOMPARE(Dump(run.entries()), dumpBefore.toStdString() + block);
+    const Item &added = *run.entries().roots().back();
+    QCOMPARE(run.selected(), &added);
+    for (const auto &root : run.entries().roots())
+        QCOMPARE(form.tree->isExpanded(form.model()->indexOf(*root)), root.get() == &added);
+    // On top, as far as the tree can scroll.
+    const int top = form.tree->visualRect(form.model()->indexOf(added)).top();
+    QVERIFY(top == 0 || form.tree->verticalScrollBar()->value() == form.tree->verticalScrollBar()->maximum());
+    QVERIFY(selectFirst < 0 || top > 0);
+    QCOMPARE(QApplication::focusWidget(), form.tree);
+    QVERIFY(form.Button2->isVisible());
+    QCOMPARE(form.Label2->text(), QString("AddOn"));
+    QVERIFY(form.Label2->isVisible());
+    QVERIFY(!form.Edit1->isVisible());
+    QVERIFY(!form.CheckBox1->isVisible());
+    QVERIFY(!form.Button3->isVisible());
+    QVERIFY(run.dialogs.errors.isEmpty());
+}
+
+void CommandsTest::delAddOn_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("dumpAfter");
+
+    QTest::newRow("first of two blocks")
+        << QString::fromStdString(Header + Block("One", "a.exe") + Block("Two", "b.exe")) << 4
+        << QString::fromStdString(HeaderDump + BlockDump("Two", "b.exe"));
+    QTest::newRow("second of two blocks")
+        << QString::fromStdString(Header + Block("One", "a.exe") + Block("Two", "b.exe")) << 11
+        << QString::fromStdString(HeaderDump + BlockDump("One", "a.exe"));
+    QTest::newRow("name in capitals") << "<LAUNCH.ADDON><Name>n</Name></LAUNCH.ADDON><Descr>d</Descr>" << 0
+                                      << "Descr=d\n";
+    QTest::newRow("block without children") << "<Descr>d</Descr><Launch.Addon>v</Launch.Addon>" << 1
+                                            << "Descr=d\nLaunch.Addon=v\n";
+    QTest::newRow("last child with children")
+        << "<Descr>d</Descr><Launch.Addon><Name>n</Name><Group><Deep>x</Deep></Group></Launch.Addon><After>z</After>"
+        << 1 << "Descr=d\nAfter=z\n";
+    QTest::newRow("last remaining item") << "<Launch.Addon><Name>n</Name></Launch.Addon>" << 0 << "";
+}
+
+void CommandsTest::delAddOn()
+{
+    QFETCH(QString, body);
+    QFETCH(int, item);
+    QFETCH(QString, dumpAfter);
+
+    FormFixture run;
+    run.writeLaunchFile(LaunchXml(body.toStdString()));
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+    form.tree->expandAll();
+    run.click(static_cast<std::size_t>(item));
+    QVERIFY(form.Button2->isVisible());
+
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+
+    QCOMPARE(Dump(run.entries()), dumpAfter.toStdString());
+    QCOMPARE(run.entries().values().size(), run.entries().size());
+    QVERIFY(run.dialogs.errors.isEmpty());
+    QCOMPARE(QApplication::focusWidget(), form.tree);
+    if (run.entries().empty()) {
+        QVERIFY(!run.selected());
+        for (QWidget *hidden : std::initializer_list<QWidget *>{form.Edit1, form.CheckBox1, form.Button2,
+                                                                 form.Button3, form.Label2})
+            QVERIFY(!hidden->isVisible());
+        return;
+    }
+    QCOMPARE(run.selected(), &run.entries().itemAt(0));
+    for (const auto &root : run.entries().roots())
+        QVERIFY(!form.tree->isExpanded(form.model()->indexOf(*root)));
+    QCOMPARE(form.tree->indexAt(QPoint(5, 2)), run.indexAt(0));
+}
+
+void CommandsTest::delAddOnWithoutSelection()
+{
+    FormFixture run;
+    run.writeLaunchFile(LaunchXml(Header + Block("One", "a.exe")));
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+    run.click(4);
+    form.tree->selectionModel()->clearSelection();
+
+    form.Button2Click();
+
+    QCOMPARE(Dump(run.entries()), HeaderDump + BlockDump("One", "a.exe"));
+    QVERIFY(run.dialogs.errors.isEmpty());
+    QVERIFY(!form.Button2->isVisible());
+    QVERIFY(!form.Edit1->isVisible());
+    QCOMPARE(QApplication::focusWidget(), form.tree);
+}
+
+void CommandsTest::browse_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("item");          // the Path item
+    QTest::addColumn<QString>("picked");    // below drive C: of the prefix; empty: cancelled
+    QTest::addColumn<QString>("dumpAfter");
+    QTest::addColumn<QString>("chosen");
+
+    const QString block = QString::fromStdString(Header + Block("Old", "C:\\old.exe"));
+    QTest::newRow("my.tool.exe") << block << 8 << "Tools/my.tool.exe"
+                                 << QString::fromStdString(HeaderDump) + "Launch.Addon=\n  Disabled=False\n"
+                                    "  ManualLoad=False\n  Name=my.tool\n  Path=C:\\Tools\\my.tool.exe\n"
+                                    "  CommandLine=\n  NewConsole=True\n"
+                                 << "my.tool.exe";
+    QTest::newRow("cancelled") << block << 8 << ""
+                               << QString::fromStdString(HeaderDump + BlockDump("Old", "C:\\old.exe")) << "";
+    QTest::newRow("name without a dot") << block << 8 << "Tools/tool"
+                                        << QString::fromStdString(HeaderDump) + "Launch.Addon=\n  Disabled=False\n"
+                                           "  ManualLoad=False\n  Name=tool\n  Path=C:\\Tools\\tool\n"
+                                           "  CommandLine=\n  NewConsole=True\n"
+                                        << "tool";
+    QTest::newRow("siblings in capitals, any parent")
+        << "<Group><NAME>n</NAME><DISABLED>True</DISABLED><PATH/></Group>" << 3 << "a b/c.d.dll"
+        << "Group=\n  NAME=c.d\n  DISABLED=False\n  PATH=C:\\a b\\c.d.dll\n" << "c.d.dll";
+    QTest::newRow("no Name or Disabled sibling") << "<Launch.Addon><Path/><Other>o</Other></Launch.Addon>" << 1
+                                                 << "x.exe"
+                                                 << "Launch.Addon=\n  Path=C:\\x.exe\n  Other=o\n" << "x.exe";
+    QTest::newRow("top-level Path") << "<Path>old</Path><Name>n</Name><Disabled>True</Disabled>" << 0 << "x.exe"
+                                    << "Path=C:\\x.exe\nName=n\nDisabled=True\n" << "x.exe";
+}
+
+void CommandsTest::browse()
+{
+    QFETCH(QString, body);
+    QFETCH(int, item);
+    QFETCH(QString, picked);
+    QFETCH(QString, dumpAfter);
+    QFETCH(QString, chosen);
+
+    FormFixture run;
+    run.writeLaunchFile(LaunchXml(body.toStdString()));
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+    form.tree->expandAll();
+    run.click(static_cast<std::size_t>(item));
+    QVERIFY(form.Button3->isVisible());
+    const std::filesystem::path host = run.prefix() / "drive_c" / picked.toStdString();
+    run.dialogs.openResults.push_back(picked.isEmpty() ? ScriptedDialogs::cancel()
+                                                       : ScriptedDialogs::accept(Native(host)));
+
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+
+    QCOMPARE(run.dialogs.openRequests.size(), 1);
+    const Dialogs::OpenRequest request = run.dialogs.openRequests.constFirst();
+    QCOMPARE(request.filters, (QStringList{"exe-Files (*.exe)", "dll-Files (*.dll)"}));
+    QCOMPARE(request.filterIndex, 1);
+    QCOMPARE(std::filesystem::path(request.folder.toStdString()), run.companionsFolder());
+
+    QCOMPARE(QString::fromStdString(Dump(run.entries())), dumpAfter);
+    QCOMPARE(QString::fromStdString(form.chosenFileName()), chosen);
+    if (!picked.isEmpty())
+        QCOMPARE(form.Edit1->text(), QString::fromStdString(run.value(static_cast<std::size_t>(item))));
+    QVERIFY(!form.Button2->isVisible());
+    QVERIFY(!form.Label2->isVisible());
+    QVERIFY(!form.CheckBox1->isVisible());
+    QVERIFY(form.Button3->isVisible());
+    QCOMPARE(run.selected(), &run.entries().itemAt(static_cast<std::size_t>(item)));
+    QVERIFY(run.dialogs.errors.isEmpty());
+}
+
+void CommandsTest::browseKeepsTheFilter_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QList<int>>("chosenFilters");  // per use; 0 cancels
+    QTest::addColumn<QList<int>>("offeredFilters");
+
+    QTest::newRow("exe: kept after accepting") << QStringList{} << QList<int>{2, 0, 1, 2} << QList<int>{1, 2, 2, 1};
+    QTest::newRow("dll: always dll-Files") << QStringList{"-d"} << QList<int>{1, 1} << QList<int>{2, 2};
+}
+
+void CommandsTest::browseKeepsTheFilter()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QList<int>, chosenFilters);
+    QFETCH(QList<int>, offeredFilters);
+
+    FormFixture run;
+    run.writeLaunchFile(LaunchXml("<Launch.Addon><Path/></Launch.Addon>"), args.isEmpty() ? "exe.xml" : "dll.xml");
+    TForm1 &form = run.start(args.isEmpty() ? std::vector<std::string>{} : std::vector<std::string>{"-d"});
+    QVERIFY(run.showActive());
+    form.tree->expandAll();
+    run.click(1);
+    for (const int filter : chosenFilters) {
+        // A cancelled dialog reports a filter of its own, which counts for nothing.
+        run.dialogs.openResults.push_back(filter == 0 ? Dialogs::OpenResult{false, QString(), 2}
+                                                      : ScriptedDialogs::accept(Native(run.prefix() / "x.dll"), filter));
+        QTest::mouseClick(form.Button3, Qt::LeftButton);
+    }
+    QList<int> offered;
+    for (const Dialogs::OpenRequest &request : run.dialogs.openRequests)
+        offered.append(request.filterIndex);
+    QCOMPARE(offered, offeredFilters);
+}
+
+void CommandsTest::clearStructureAfterLoad()
+{
+    FormFixture run;
+    run.writeLaunchFile(LaunchXml(Header + Block("One", "a.exe")));
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+    run.click(4);
+
+    QTest::mouseClick(form.Button5, Qt::LeftButton);
+
+    const std::string loadedName = form.state().launchFile.string();
+    QVERIFY(loadedName.size() > 80);
+    QCOMPARE(Dump(run.entries()), "Descr=Launch\nFilename=" + loadedName.substr(0, 80)
+                                      + "\nDisabled=False\nLaunch.ManualLoad=False\n");
+    QCOMPARE(run.selected(), &run.entries().itemAt(0));
+    QVERIFY(form.Edit1->isVisible());
+    QCOMPARE(form.Edit1->text(), QString("Launch"));
+    QVERIFY(!form.Button2->isVisible());
+    QVERIFY(!form.Label2->isVisible());
+    QCOMPARE(QApplication::focusWidget(), form.tree);
+}
+
+void CommandsTest::tickIsStoredBeforeTheCommand_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("afterwards");  // the value at index 3 after the command
+
+    QTest::newRow("New AddOn keeps the stored tick") << "Button1" << "True";
+    // Stored after the clear, the tick would land on the new header's item.
+    QTest::newRow("Clear Structure starts afresh") << "Button5" << "False";
+}
+
+void CommandsTest::tickIsStoredBeforeTheCommand()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, afterwards);
+
+    FormFixture run;
+    run.writeLaunchFile(LaunchXml(Header));
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+    run.click(3);
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton, {}, QPoint(6, form.CheckBox1->height() / 2));
+    QVERIFY(form.CheckBox1->isChecked());
+
+    QTest::mouseClick(form.findChild<QPushButton *>(button), Qt::LeftButton);
+
+    QCOMPARE(QString::fromStdString(run.value(3)), afterwards);
+    QVERIFY(run.dialogs.errors.isEmpty());
+}
+
+void CommandsTest::closeAnswers_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saveFails");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("Yes") << int(Dialogs::Answer::Yes) << false << true << true;
+    QTest::newRow("No") << int(Dialogs::Answer::No) << false << true << false;
+    QTest::newRow("Cancel") << int(Dialogs::Answer::Cancel) << false << false << false;
+    QTest::newRow("Yes, file read-only") << int(Dialogs::Answer::Yes) << true << false << false;
+}
+
+void CommandsTest::closeAnswers()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, saveFails);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+
+    FormFixture run;
+    const std::string original = LaunchXml(Header);
+    run.writeLaunchFile(original);
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+    run.click(0);
+    QTest::mouseClick(form.Edit1, Qt::LeftButton);
+    QTest::keyClick(form.Edit1, Qt::Key_End);
+    QTest::keyClicks(form.Edit1, "!");
+    const std::string dump = Dump(run.entries());
+    QCOMPARE(run.value(0), std::string("Launch!"));
+    const std::filesystem::path file = form.state().launchFile;
+    if (saveFails)
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+
+    run.dialogs.answers.push_back(static_cast<Dialogs::Answer>(answer));
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+
+    QCOMPARE(run.dialogs.questions, QStringList{"Save tree items to exe.xml file?"});
+    QCOMPARE(form.isVisible(), !closed);
+    QCOMPARE(run.dialogs.errors.size(), saveFails ? 1 : 0);
+    if (saveFails)
+        QVERIFY(run.dialogs.errors.constFirst().text.contains("exe.xml"));
+    const std::string bytes = ReadFile(file);
+    QCOMPARE(bytes.find("<Descr>Launch!</Descr>\r\n") != std::string::npos, saved);
+    if (!saved)
+        QCOMPARE(bytes, original);
+    QCOMPARE(Dump(run.entries()), dump);
+}
+
+void CommandsTest::everyCloseRequestAsks_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::newRow("Exit button") << "exit";
+    QTest::newRow("frame, system menu or close key") << "window system";
+    QTest::newRow("close()") << "close";
+    QTest::newRow("session ends") << "session";
+}
+
+void CommandsTest::everyCloseRequestAsks()
+{
+    QFETCH(QString, request);
+
+    FormFixture run;
+    TForm1 &form = run.start({"-d"}, German);
+    QVERIFY(run.showActive());
+    run.dialogs.answers.push_back(Dialogs::Answer::Cancel);
+
+    if (request == "exit") {
+        QTest::mouseClick(form.Button4, Qt::LeftButton);
+    } else if (request == "window system") {
+        // As the frame's close box, the system menu and the close key do.
+        QVERIFY(!form.windowHandle()->close());
+    } else if (request == "close") {
+        QVERIFY(!form.close());
+    } else {
+        QVERIFY(!form.SessionMayEnd(true));
+        // Without leave to ask, the session is not held up.
+        QVERIFY(form.SessionMayEnd(false));
+    }
+
+    QCOMPARE(run.dialogs.questions, QStringList{"Struktur in Datei dll.xml speichern?"});
+    QVERIFY(form.isVisible());
+    QVERIFY(!std::filesystem::exists(form.state().launchFile));
+    QVERIFY(run.dialogs.errors.isEmpty());
+}
+
+void CommandsTest::tickIsStoredBeforeTheQuestion()
+{
+    FormFixture run;
+    run.writeLaunchFile(LaunchXml(Header));
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+    run.click(2);
+    form.CheckBox1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form.CheckBox1, Qt::Key_Space);
+    QVERIFY(form.CheckBox1->isChecked());
+
+    std::string atQuestion;
+    run.dialogs.duringQuestion = [&] { atQuestion = run.value(2); };
+    run.dialogs.answers.push_back(Dialogs::Answer::Cancel);
+    // As the frame's close box, the system menu and the close key do.
+        QVERIFY(!form.windowHandle()->close());
+
+    QCOMPARE(atQuestion, std::string("True"));
+    QVERIFY(form.isVisible());
+}
+
+void CommandsTest::questionBox_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("answer");
+
+    QTest::newRow("Enter") << "enter" << int(Dialogs::Answer::Cancel);
+    QTest::newRow("Escape") << "escape" << int(Dialogs::Answer::Cancel);
+    QTest::newRow("close button") << "close" << int(Dialogs::Answer::Cancel);
+    QTest::newRow("Yes") << "yes" << int(Dialogs::Answer::Yes);
+    QTest::newRow("No") << "no" << int(Dialogs::Answer::No);
+    QTest::newRow("Cancel") << "cancel" << int(Dialogs::Answer::Cancel);
+}
+
+void CommandsTest::questionBox()
+{
+    QFETCH(QString, action);
+    QFETCH(int, answer);
+
+    QuestionBox box(nullptr, "Save tree items to exe.xml file?");
+    box.show();
+    QApplication::setActiveWindow(&box);
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    QVERIFY(box.cancel->hasFocus());
+    QVERIFY(box.cancel->isDefault());
+    QVERIFY(box.yes->x() < box.no->x());
+    QVERIFY(box.no->x() < box.cancel->x());
+    QCOMPARE(box.findChild<QLabel *>("text")->text(), QString("Save tree items to exe.xml file?"));
+
+    if (action == "enter")
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    else if (action == "escape")
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    else if (action == "close")
+        QVERIFY(box.windowHandle()->close());
+    else
+        QTest::mouseClick(box.findChild<QPushButton *>(action), Qt::LeftButton);
+
+    QVERIFY(!box.isVisible());
+    QCOMPARE(int(box.answer()), answer);
+}
+
+void CommandsTest::logoOpensTheMakersPage()
+{
+    FormFixture run;
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+    const std::string before = Dump(run.entries());
+    QCOMPARE(form.Image1->cursor().shape(), Qt::PointingHandCursor);
+
+    QTest::mouseClick(form.Image1, Qt::LeftButton);
+
+    QCOMPARE(run.dialogs.urls, QList<QUrl>{QUrl(QString::fromStdString(std::string(MakerUrl())))});
+    QCOMPARE(Dump(run.entries()), before);
+    QVERIFY(form.isVisible());
+}
+
+void CommandsTest::endToEnd()
+{
+    FormFixture run;
+    run.writeLaunchFile(ReadFile(PELLUGO_WINDOW_TEST_DATA "/header-only.xml"));
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    run.click(8);  // the new block's Path
+    run.dialogs.openResults.push_back(
+        ScriptedDialogs::accept(Native(run.prefix() / "drive_c" / "Tools" / "my.tool.exe")));
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    run.click(6);  // its ManualLoad
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton, {}, QPoint(6, form.CheckBox1->height() / 2));
+    run.dialogs.answers.push_back(Dialogs::Answer::Yes);
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+
+    QVERIFY(!form.isVisible());
+    QVERIFY(run.dialogs.errors.isEmpty());
+    QCOMPARE(ReadFile(form.state().launchFile), ReadFile(PELLUGO_WINDOW_TEST_DATA "/header-and-my-tool.xml"));
+}
+
+QTEST_MAIN(CommandsTest)
+#include "CommandsTest.moc"
