@@ -1,0 +1,66 @@
+// Broken and oversized registry files: the reader skips what it cannot read
+// and still finds what it can.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "startup/WineRegistry.h"
+
+namespace pellugo {
+namespace {
+
+const std::string Header = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n";
+const std::string Good = "[Software\\\\Brossel] 1700000000\n\"Path\"=\"C:\\\\Brossel\"\n";
+
+std::string PathOf(const RegistryHive &hive)
+{
+    const RegistryHive::Value *value = hive.FindValue("Software\\Brossel", "Path");
+    return value ? value->text : "<absent>";
+}
+
+struct BrokenCase {
+    const char *label;
+    std::string text;
+};
+
+class BrokenRegistryFiles : public testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenRegistryFiles, StillYieldTheReadableKey)
+{
+    EXPECT_EQ(PathOf(RegistryHive::Parse(GetParam().text)), "C:\\Brossel");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenRegistryFiles,
+    testing::Values(
+        BrokenCase{"TruncatedAfterTheKey", Header + Good + "[Software\\\\Other] 17000\n\"Cut\"=\"abc"},
+        BrokenCase{"TruncatedInsideHexData", Header + Good + "[Software\\\\Other]\n\"Bin\"=hex:01,02,\\\n  0"},
+        BrokenCase{"SectionWithoutClosingBracket", Header + "[Software\\\\Broken 1700\n\"Path\"=\"wrong\"\n" + Good},
+        BrokenCase{"UnknownValueType", Header + Good + "\"Odd\"=weird:1234\n"},
+        BrokenCase{"StringThatNeverEnds", Header + Good + "\"Open\"=\"no end\n\"Next\"=\"x\"\n"},
+        BrokenCase{"HexEscapeAtLineEnd", Header + Good + "\"Esc\"=\"abc\\x\n"},
+        BrokenCase{"GarbageLines", Header + "\x01\x02\xff\n=\n\"\n[\n]\n" + Good + "@\n\"x\"\n"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST(BrokenRegistryFiles, AKeyAfterABrokenSectionLineIsNotTakenForIt)
+{
+    const RegistryHive hive = RegistryHive::Parse(Header + Good + "[Software\\\\Broken 1700\n\"Path\"=\"wrong\"\n");
+    EXPECT_EQ(PathOf(hive), "C:\\Brossel");
+}
+
+TEST(BrokenRegistryFiles, TenMegabytesOfValuesAreRead)
+{
+    std::string text = Header + "[Software\\\\Big] 1700000000\n";
+    const std::string filler(100, 'v');
+    for (int i = 0; text.size() < (10u << 20); ++i)
+        text += "\"Value" + std::to_string(i) + "\"=\"" + filler + "\"\n";
+    text += Good;
+    const RegistryHive hive = RegistryHive::Parse(text);
+    EXPECT_EQ(PathOf(hive), "C:\\Brossel");
+    ASSERT_NE(hive.FindValue("Software\\Big", "Value0"), nullptr);
+    EXPECT_EQ(hive.FindValue("Software\\Big", "Value0")->text, filler);
+}
+
+} // namespace
+} // namespace pellugo
