@@ -123,8 +123,9 @@ TEST(HostileFiles, ExternalEntityContentAppearsNowhere)
     EXPECT_EQ(Dump(tree).find("TOP-SECRET"), std::string::npos);
     EXPECT_EQ(outcome.loadError.find("TOP-SECRET"), std::string::npos);
     for (const auto &name : folder.names()) {
-        if (name != "secret.txt")
+        if (name != "secret.txt") {
             EXPECT_EQ(ReadBytes(folder / name).find("TOP-SECRET"), std::string::npos) << name;
+        }
     }
 }
 
