@@ -1,5 +1,7 @@
 #include "window/EntryTreeView.h"
 
+#include <algorithm>
+
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QHelpEvent>

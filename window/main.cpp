@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
+#include <QStringList>
 
 #include "startup/Environment.h"
 #include "startup/Startup.h"
@@ -19,6 +21,9 @@ constexpr const char *NoDisplay =
     "pellugo: no display to show the window on; run it on a desktop "
     "(DISPLAY or WAYLAND_DISPLAY set), or with QT_QPA_PLATFORM=offscreen for tests.\n";
 
+// What Qt reports while the application starts; shown only when it starts.
+QStringList startupWarnings;
+
 // Qt ends the process with abort() when no window system can be reached;
 // while the application starts, say so in one line and end normally instead.
 void startupMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
@@ -28,7 +33,7 @@ void startupMessages(QtMsgType type, const QMessageLogContext &, const QString &
         std::_Exit(EXIT_FAILURE);
     }
     if (type != QtDebugMsg && type != QtInfoMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(message));
+        startupWarnings.append(message);
 }
 
 [[nodiscard]] bool displayReachable()
@@ -54,6 +59,8 @@ int main(int argc, char *argv[])
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
+    for (const QString &warning : std::as_const(startupWarnings))
+        std::fprintf(stderr, "%s\n", qPrintable(warning));
 
     // The title of the task bar entry, of message boxes and of error boxes.
     QApplication::setApplicationName(QStringLiteral("Pellugo"));

@@ -56,7 +56,8 @@ private slots:
     void texts();
     void label1AfterLoadAndWithoutFile();
     void loadErrorShowsMessageBeforeWindow();
-    void backupFailureShowsErrorAndWindowOpens();
+    void startupFailuresShowAndWindowOpens_data();
+    void startupFailuresShowAndWindowOpens();
     void valueAreaFollowsSelection_data();
     void valueAreaFollowsSelection();
     void checkBoxStoresWhenFocusLeaves_data();
@@ -241,19 +242,44 @@ void WindowTest::loadErrorShowsMessageBeforeWindow()
     QVERIFY(run.dialogs.errors.isEmpty());
 }
 
-void WindowTest::backupFailureShowsErrorAndWindowOpens()
+void WindowTest::startupFailuresShowAndWindowOpens_data()
 {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("message");  // a part of the error box's text
+    QTest::addColumn<QString>("label1");
+
+    QTest::newRow("backup cannot be written") << "backup" << "exe.bak"
+                                              << "SimBase.Document  Type=Launch  Version=1,0";
+    QTest::newRow("AppData not a string") << "registry" << "AppData"
+                                          << "File exe.xml not found or empty, new structure is created!";
+}
+
+void WindowTest::startupFailuresShowAndWindowOpens()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, message);
+    QFETCH(QString, label1);
+
     FormFixture run;
     run.writeLaunchFile(LaunchXml("<Descr>Launch</Descr>"));
-    // A folder where the backup would go.
-    std::filesystem::create_directories(run.settingsFolder() / "exe.bak" / "inside");
+    if (failure == "backup") {
+        // A folder where the backup would go.
+        std::filesystem::create_directories(run.settingsFolder() / "exe.bak" / "inside");
+    } else {
+        WriteFile(run.prefix() / "user.reg",
+                  "WINE REGISTRY Version 2\n\n#arch=win64\n\n"
+                  "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell Folders] 1700000000\n"
+                  "\"AppData\"=dword:00000001\n");
+    }
     TForm1 &form = run.start();
     QVERIFY(run.showActive());
 
     QCOMPARE(run.dialogs.errors.size(), 1);
-    QVERIFY(run.dialogs.errors.constFirst().text.contains("exe.bak"));
+    QVERIFY2(run.dialogs.errors.constFirst().text.contains(message), qPrintable(run.dialogs.errors.constFirst().text));
+    QVERIFY(!run.dialogs.errors.constFirst().parentVisible);
     QVERIFY(form.isVisible());
-    QCOMPARE(form.Label1->text(), QString("SimBase.Document  Type=Launch  Version=1,0"));
+    QCOMPARE(form.Label1->text(), label1);
+    QVERIFY(!run.entries().empty());
 }
 
 void WindowTest::valueAreaFollowsSelection_data()
@@ -399,7 +425,8 @@ void WindowTest::typingStoresEveryChange()
 void WindowTest::selectingBackAndForthChangesNothing()
 {
     FormFixture run;
-    run.writeLaunchFile(LaunchXml(SelectionXml));
+    // Longer than a line edit holds by default.
+    run.writeLaunchFile(LaunchXml(SelectionXml + ("<Long>" + std::string(40000, 'x') + "</Long>")));
     TForm1 &form = run.start();
     QVERIFY(run.showActive());
     const auto before = run.values();
