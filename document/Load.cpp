@@ -253,7 +253,7 @@ LoadOutcome LoadTree(EntryTree &tree, DocumentValues &values, const fs::path &fi
             outcome.backupError = error.what();
         }
     }
-    values.LaunchFileName = file.string();
+    values.LaunchFileName = options.recordedName.empty() ? file.string() : options.recordedName;
     return outcome;
 }
 

@@ -25,6 +25,10 @@ struct LoadOptions {
     // Build the header block when the file cannot be read, as the editor does;
     // otherwise throw LoadError and leave the tree empty.
     bool fallBackToHeader = true;
+    // The file's name as LaunchFileName records it after a load, when it
+    // differs from the path read: inside a Wine prefix, the Windows form the
+    // simulator knows the file by. Empty: the path itself.
+    std::string recordedName;
 };
 
 struct LoadOutcome {
@@ -56,7 +60,7 @@ std::string LoadTreeFromText(EntryTree &tree, DocumentValues &values, std::strin
                              const std::string &name);
 
 // Reads `file` into the empty `tree`. On success the document values take the
-// root's Type and version and the file's name; a missing attribute keeps its
+// root's Type and version and the file's name (see LoadOptions::recordedName); a missing attribute keeps its
 // value. See LoadOptions for what happens when the file is unreadable.
 LoadOutcome LoadTree(EntryTree &tree, DocumentValues &values, const std::filesystem::path &file,
                      const LoadOptions &options = {});

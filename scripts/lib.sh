@@ -11,7 +11,7 @@ PELLUGO_PACKAGES=(
     libxml2-dev libxml2-utils
     googletest libgtest-dev libbenchmark-dev
     qt6-base-dev libgl-dev
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-liberation2
 )
 
 # Installs the packages that are not there yet; needs root only when some are missing.

@@ -58,6 +58,13 @@ TEST(Load, UsualFileGivesItemsInFileOrderAndTheHeaderLine)
               "  Path = D:\\Tools\\traffic.exe\n");
     EXPECT_EQ(values.LaunchFileName.str(), (folder / "exe.xml").string().substr(0, 80));
     EXPECT_TRUE(outcome.backupError.empty());
+
+    // Inside a Wine prefix the list records the name the simulator knows.
+    EntryTree again;
+    LoadOptions options;
+    options.recordedName = "C:\\users\\pilot\\AppData\\Roaming\\Microsoft\\FSX\\exe.xml";
+    (void)LoadTree(again, values, folder / "exe.xml", options);
+    EXPECT_EQ(values.LaunchFileName.str(), options.recordedName);
 }
 
 TEST(Load, EveryKindOfNodeBecomesAnItemThatKeepsItsContent)
