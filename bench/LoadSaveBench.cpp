@@ -28,7 +28,7 @@ void Load(benchmark::State &state)
     for (auto _ : state) {
         pellugo::EntryTree tree;
         pellugo::DocumentValues values;
-        (void)pellugo::LoadTree(tree, values, file, pellugo::LoadOptions{false, false});
+        (void)pellugo::LoadTree(tree, values, file, pellugo::LoadOptions::ReadOnly());
         items = tree.size();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * items));
@@ -40,7 +40,7 @@ void Save(benchmark::State &state)
     const fs::path file = WriteFixture(static_cast<std::size_t>(state.range(0)));
     pellugo::EntryTree tree;
     pellugo::DocumentValues values;
-    (void)pellugo::LoadTree(tree, values, file, pellugo::LoadOptions{false, false});
+    (void)pellugo::LoadTree(tree, values, file, pellugo::LoadOptions::ReadOnly());
     for (auto _ : state)
         benchmark::DoNotOptimize(pellugo::LayOutTree(tree, values));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * tree.size()));

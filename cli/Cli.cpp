@@ -52,7 +52,7 @@ int Dump(const std::string &file, std::ostream &out)
 {
     EntryTree tree;
     DocumentValues values;
-    const LoadOutcome outcome = LoadTree(tree, values, file, LoadOptions{false, false});
+    const LoadOutcome outcome = LoadTree(tree, values, file, LoadOptions::ReadOnly());
     out << Escaped(outcome.headerLine) << '\n';
     std::size_t index = 0;
     const auto &entries = tree.values();
@@ -68,7 +68,7 @@ int Rewrite(const std::string &file, const std::string &target, std::ostream &er
 {
     EntryTree tree;
     DocumentValues values;
-    const LoadOutcome outcome = LoadTree(tree, values, file, LoadOptions{true, false});
+    const LoadOutcome outcome = LoadTree(tree, values, file, LoadOptions::Refusing(true));
     if (!outcome.backupError.empty()) {
         // Without its backup the list is not rewritten: nothing may be lost.
         err << "pellugo-cli: " << outcome.backupError << '\n';

@@ -29,6 +29,17 @@ struct LoadOptions {
     // differs from the path read: inside a Wine prefix, the Windows form the
     // simulator knows the file by. Empty: the path itself.
     std::string recordedName;
+
+    // Reads only: nothing is written, an unreadable file throws LoadError.
+    [[nodiscard]] static LoadOptions ReadOnly() { return Refusing(false); }
+    // An unreadable file throws LoadError; a readable one gets its backup.
+    [[nodiscard]] static LoadOptions Refusing(bool writeCopies)
+    {
+        LoadOptions options;
+        options.writeCopies = writeCopies;
+        options.fallBackToHeader = false;
+        return options;
+    }
 };
 
 struct LoadOutcome {

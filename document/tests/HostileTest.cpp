@@ -145,7 +145,9 @@ TEST(HostileFiles, HugeFileLoadsWhole)
     }
     EntryTree tree;
     DocumentValues values;
-    const LoadOutcome outcome = LoadTree(tree, values, file, LoadOptions{false, true});
+    LoadOptions noCopies;
+    noCopies.writeCopies = false;
+    const LoadOutcome outcome = LoadTree(tree, values, file, noCopies);
     ASSERT_TRUE(outcome.loaded) << outcome.loadError;
     ASSERT_EQ(tree.size(), 1u);
     EXPECT_EQ(tree.values().at(0).size(), 200 * Megabyte);

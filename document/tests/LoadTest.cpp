@@ -269,8 +269,8 @@ TEST(Load, ParseErrorsNameTheFileLineAndColumn)
 TEST(Load, WithoutFallbackAnUnreadableFileThrowsAndNothingIsWritten)
 {
     TempFolder folder;
-    EXPECT_THROW(LoadText(folder, "<broken", LoadOptions{false, false}), LoadError);
-    auto loaded = LoadText(folder, Wrapped("<A>1</A>"), LoadOptions{false, false});
+    EXPECT_THROW(LoadText(folder, "<broken", LoadOptions::ReadOnly()), LoadError);
+    auto loaded = LoadText(folder, Wrapped("<A>1</A>"), LoadOptions::ReadOnly());
     EXPECT_TRUE(loaded->outcome.loaded);
     EXPECT_EQ(folder.names(), std::vector<std::string>{"exe.xml"});
 }

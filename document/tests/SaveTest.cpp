@@ -17,7 +17,7 @@ std::string RoundTrip(const TempFolder &folder, const EntryTree &tree, const Doc
     SaveTree(tree, values, folder / "saved.xml");
     EntryTree again;
     DocumentValues againValues;
-    const LoadOutcome outcome = LoadTree(again, againValues, folder / "saved.xml", LoadOptions{false, false});
+    const LoadOutcome outcome = LoadTree(again, againValues, folder / "saved.xml", LoadOptions::ReadOnly());
     EXPECT_TRUE(outcome.loaded);
     return Dump(again);
 }
