@@ -62,7 +62,7 @@ QImage PellugoLogo()
 
     QFont font;
     font.setStyleHint(QFont::SansSerif);
-    font.setFamilies({QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"),
                       QStringLiteral("DejaVu Sans")});
     font.setBold(true);
     // The largest size at which the name fits beside the mark, whichever face the system has.

@@ -77,8 +77,8 @@ QFont formFont()
     // The window is designed around an 8-point sans-serif face; the first of
     // these that the system has stands in for it.
     QFont font;
-    font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Nimbus Sans"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
     font.setBold(false);
@@ -281,8 +281,12 @@ void TForm1::loadOrDefault()
         return;
     }
 
+    LoadOptions options;
+    // The name the simulator knows the file by, as the header block records it.
+    options.recordedName = m_state.settingsFolderText + m_state.values.LaunchFileName.str();
     LoadOutcome outcome;
-    m_model->rebuild([&](EntryTree &entries) { outcome = LoadTree(entries, m_state.values, m_state.launchFile); });
+    m_model->rebuild(
+        [&](EntryTree &entries) { outcome = LoadTree(entries, m_state.values, m_state.launchFile, options); });
     if (outcome.loaded) {
         Label1->setText(q(outcome.headerLine));
     } else {

@@ -323,7 +323,7 @@ void CommandsTest::clearStructureAfterLoad()
 
     QTest::mouseClick(form.Button5, Qt::LeftButton);
 
-    const std::string loadedName = form.state().launchFile.string();
+    const std::string loadedName = FormFixture::WindowsLaunchFile();
     QVERIFY(loadedName.size() > 80);
     QCOMPARE(Dump(run.entries()), "Descr=Launch\nFilename=" + loadedName.substr(0, 80)
                                       + "\nDisabled=False\nLaunch.ManualLoad=False\n");

@@ -60,6 +60,14 @@ inline std::string Dump(const EntryTree &tree)
 
 class FormFixture {
 public:
+    // Long enough that the launch file's Windows path runs past 80 characters.
+    static constexpr const char *UserName = "a-pilot-whose-user-name-runs-long-enough";
+    // The launch file as the simulator knows it.
+    [[nodiscard]] static std::string WindowsLaunchFile(const char *name = "exe.xml")
+    {
+        return "C:\\users\\" + std::string(UserName) + "\\AppData\\Roaming\\Microsoft\\FSX\\" + name;
+    }
+
     FormFixture()
     {
         // Drive C: of the prefix, its registry with the user's application
@@ -70,20 +78,19 @@ public:
         WriteFile(prefix() / "user.reg",
                   "WINE REGISTRY Version 2\n\n#arch=win64\n\n"
                   "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell Folders] 1700000000\n"
-                  "\"AppData\"=\"C:\\\\users\\\\pilot\\\\AppData\\\\Roaming\"\n");
+                  "\"AppData\"=\"C:\\\\users\\\\" + std::string(UserName) + "\\\\AppData\\\\Roaming\"\n");
         WriteFile(prefix() / "system.reg",
                   "WINE REGISTRY Version 2\n\n#arch=win64\n\n"
                   "[Software\\\\Wow6432Node\\\\Brossel] 1700000000\n\"Path\"=\"C:\\\\Brossel\"\n");
     }
 
-    // Long enough that every launch file path runs past 80 characters.
     [[nodiscard]] std::filesystem::path prefix() const
     {
-        return std::filesystem::path(m_dir.path().toStdString()) / "a-wine-prefix-named-at-some-length";
+        return std::filesystem::path(m_dir.path().toStdString()) / "prefix";
     }
     [[nodiscard]] std::filesystem::path settingsFolder() const
     {
-        return prefix() / "drive_c" / "users" / "pilot" / "AppData" / "Roaming" / "Microsoft" / "FSX";
+        return prefix() / "drive_c" / "users" / UserName / "AppData" / "Roaming" / "Microsoft" / "FSX";
     }
     [[nodiscard]] std::filesystem::path companionsFolder() const { return prefix() / "drive_c" / "Brossel"; }
 
