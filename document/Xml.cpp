@@ -1,6 +1,8 @@
 #include "document/Xml.h"
 
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -86,6 +88,23 @@ xmlEntityPtr OnGetEntity(void *, const xmlChar *)
 // Errors are collected in the parser context, not printed.
 void OnError(void *, xmlErrorPtr) {}
 
+// Some messages, from the encoding converters for one, bypass the context
+// and go to libxml2's generic handler, which would print them to stderr. The
+// first one of a parse is kept: it often tells the real cause of a failure.
+thread_local std::string firstGenericMessage;
+
+void KeepGenericMessage(void *, const char *format, ...)
+{
+    if (!firstGenericMessage.empty())
+        return;
+    char buffer[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
+    firstGenericMessage = buffer;
+}
+
 // No external entity or DTD is ever read, from disk or from the network.
 xmlParserInputPtr RefuseExternalEntity(const char *, const char *, xmlParserCtxtPtr)
 {
@@ -98,6 +117,7 @@ void InitialiseOnce()
     std::call_once(once, [] {
         xmlInitParser();
         xmlSetExternalEntityLoader(RefuseExternalEntity);
+        xmlThrDefSetGenericErrorFunc(nullptr, KeepGenericMessage);
     });
 }
 
@@ -128,6 +148,9 @@ std::optional<std::string> Attributes::find(std::string_view name) const
 void Parse(std::string_view bytes, const std::string &name, SaxHandler &handler)
 {
     InitialiseOnce();
+    // The generic handler is kept per thread.
+    xmlSetGenericErrorFunc(nullptr, KeepGenericMessage);
+    firstGenericMessage.clear();
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         throw std::runtime_error(name + ": the file is too large");
 
@@ -172,10 +195,12 @@ void Parse(std::string_view bytes, const std::string &name, SaxHandler &handler)
 
     const xmlError *error = xmlCtxtGetLastError(context.get());
     if (result != 0 || !context->wellFormed) {
-        if (error && error->code != XML_ERR_OK)
-            throw std::runtime_error(name + ":" + std::to_string(error->line) + ":"
-                                     + std::to_string(error->int2) + ": " + Trimmed(error->message));
-        throw std::runtime_error(name + ": not a well-formed XML document");
+        std::string reason = error && error->code != XML_ERR_OK
+            ? std::to_string(error->line) + ":" + std::to_string(error->int2) + ": " + Trimmed(error->message)
+            : std::string(" not a well-formed XML document");
+        if (!firstGenericMessage.empty())
+            reason += " (" + Trimmed(firstGenericMessage.c_str()) + ")";
+        throw std::runtime_error(name + ":" + reason);
     }
 }
 

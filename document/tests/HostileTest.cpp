@@ -44,6 +44,11 @@ struct HostileCase {
     const char *loadsTo;
 };
 
+void PrintTo(const HostileCase &row, std::ostream *out)
+{
+    *out << row.label;
+}
+
 class HostileFiles : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileFiles, EndInAClearErrorOrACorrectLoad)
@@ -93,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"BlanksOnly", " \r\n\t ", ""},
         HostileCase{"DeclarationOnly", "<?xml version=\"1.0\" encoding=\"Windows-1252\"?>", ""},
         HostileCase{"InvalidUtf8", Head + "<Name>\xC3\x28</Name>" + Tail, ""},
+        HostileCase{"ByteUndefinedInWindows1252",
+                    "<?xml version=\"1.0\" encoding=\"Windows-1252\"?>" + Head + "<Name>\x81</Name>" + Tail, ""},
         HostileCase{"NulByte", Head + "<Name>a" + std::string(1, '\0') + "b</Name>" + Tail, ""},
         HostileCase{"UnknownEncoding", "<?xml version=\"1.0\" encoding=\"X-NO-SUCH\"?>" + Head + Tail, ""},
         HostileCase{"DeepNesting", Nested(100000), ""},
