@@ -34,6 +34,7 @@ Texts MakeTexts(std::uint32_t systemLangId, std::string_view launchFileName, std
         texts.MsgSaveQuestion = "Struktur in Datei " + file + " speichern?";
         texts.MsgLoadError = "Die Datei ist leer oder fehlerhaft!";
         texts.MsgNotFound = "Datei " + file + " wurde nicht gefunden oder ist leer, neue Struktur wurde erzeugt!";
+        texts.MsgKeptCopy = "Eine Kopie der Datei liegt in ";
     } else {
         texts.button1Caption = "New AddOn";
         texts.button2Caption = "Del AddOn";
@@ -50,6 +51,7 @@ Texts MakeTexts(std::uint32_t systemLangId, std::string_view launchFileName, std
         texts.MsgSaveQuestion = "Save tree items to " + file + " file?";
         texts.MsgLoadError = "File is empty or incorrect!";
         texts.MsgNotFound = "File " + file + " not found or empty, new structure is created!";
+        texts.MsgKeptCopy = "A copy of the file was kept in ";
     }
     return texts;
 }

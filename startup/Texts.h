@@ -31,6 +31,9 @@ struct Texts {
     std::string MsgSaveQuestion;
     std::string MsgLoadError;
     std::string MsgNotFound;
+    // Starts the line under MsgLoadError that names the kept copy of an
+    // unreadable file; the copy's path follows.
+    std::string MsgKeptCopy;
 };
 
 // The texts for a language identifier; the messages name `launchFileName`

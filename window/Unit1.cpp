@@ -292,8 +292,7 @@ void TForm1::loadOrDefault()
     } else {
         QString text = q(m_state.texts.MsgLoadError);
         if (!outcome.keptCopy.empty()) {
-            text += m_state.texts.german ? QStringLiteral("\nEine Kopie der Datei liegt in ")
-                                         : QStringLiteral("\nA copy of the file was kept in ");
+            text += QLatin1Char('\n') + q(m_state.texts.MsgKeptCopy);
             text += shown(outcome.keptCopy);
         }
         m_dialogs.message(this, text);
