@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "document/Text.h"
+
 #ifdef _WIN32
 #include <fstream>
 #else
@@ -22,7 +24,7 @@ namespace {
 
 [[noreturn]] void Fail(const fs::path &file, const std::string &reason)
 {
-    throw FileWriteError("Cannot write \"" + file.string() + "\": " + reason);
+    throw FileWriteError("Cannot write \"" + PathText(file) + "\": " + reason);
 }
 
 std::string SystemReason(int error)
@@ -108,11 +110,12 @@ void WriteFileAtomically(const fs::path &requested, std::string_view bytes)
     std::error_code error;
     if (fs::is_directory(file, error))
         Fail(requested, "it is a folder");
-    const fs::path temporary = folder / ("~" + file.filename().string() + ".tmp");
+    fs::path temporary = folder / file.filename();
+    temporary += ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)
-            Fail(requested, "cannot create a file in \"" + folder.string() + "\"");
+            Fail(requested, "cannot create a file in \"" + PathText(folder) + "\"");
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
@@ -136,6 +139,10 @@ void WriteFileAtomically(const fs::path &requested, std::string_view bytes)
     // could replace it anyway.
     if (exists && (existing.st_mode & 0222) == 0)
         Fail(requested, "the file is read-only");
+    // Replacing needs only the folder's permission; the file's own must allow
+    // writing too, as it would for writing in place.
+    if (exists && ::access(file.c_str(), W_OK) != 0)
+        Fail(requested, SystemReason(errno));
     if (!exists && errno != ENOENT)
         Fail(requested, SystemReason(errno));
 
@@ -143,18 +150,22 @@ void WriteFileAtomically(const fs::path &requested, std::string_view bytes)
     fs::path temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid())
-                              + "-" + std::to_string(counter++));
+        temporary = folder / ("." + file.filename().native() + ".tmp-" + std::to_string(::getpid()) + "-"
+                              + std::to_string(counter++));
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0)
-        Fail(requested, "cannot create a file in \"" + folder.string() + "\": " + SystemReason(errno));
+        Fail(requested, "cannot create a file in \"" + PathText(folder) + "\": " + SystemReason(errno));
 
     Descriptor out(fd);
-    if (exists)
+    if (exists) {
         (void)::fchmod(out.get(), existing.st_mode & 07777);
+        // Run by an administrator, keep the list its owner's.
+        if (::geteuid() == 0)
+            (void)::fchown(out.get(), existing.st_uid, existing.st_gid);
+    }
     int error = WriteFlushClose(out, bytes);
     if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0)
         error = errno;

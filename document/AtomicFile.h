@@ -18,10 +18,6 @@ public:
 // gone, and FileWriteError names the file and the system's reason.
 void WriteFileAtomically(const std::filesystem::path &file, std::string_view bytes);
 
-} // namespace pellugo
-
-namespace pellugo {
-
 // Creates `file` with `bytes`; never replaces an existing file (FileWriteError).
 void WriteNewFile(const std::filesystem::path &file, std::string_view bytes);
 

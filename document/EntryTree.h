@@ -12,8 +12,7 @@
 
 namespace pellugo {
 
-// Index failures name the index, like the messages users know from the
-// original lists: "List index out of bounds (7)".
+// Index failures name the index: "List index out of bounds (7)".
 class IndexError : public std::out_of_range {
 public:
     using std::out_of_range::out_of_range;
@@ -22,7 +21,7 @@ public:
 // What kind of XML node an item stands for. Commands only make elements; the
 // other kinds come from files and are written back as the same kind of node,
 // with the item's value as their content.
-enum class NodeKind { Element, Text, CData, Comment, ProcessingInstruction, EntityReference };
+enum class NodeKind { Element, Text, CData, Comment, ProcessingInstruction };
 
 // One named item. Items hold no value of their own; EntryTree::value finds it.
 class Item {
@@ -62,6 +61,7 @@ public:
     [[nodiscard]] bool empty() const { return m_values.empty(); }
     // Throws IndexError when there is no entry at `index`.
     [[nodiscard]] const std::string &at(std::size_t index) const;
+    // Replaces the entry at `index`; throws IndexError when there is none.
     void set(std::size_t index, std::string value);
     void append(std::string value) { m_values.push_back(std::move(value)); }
     // Removes `count` entries from `index` on; throws IndexError past the end.
@@ -96,10 +96,12 @@ public:
 
     // The value of `item`; throws IndexError when the lists are out of step.
     [[nodiscard]] const std::string &value(const Item &item) const;
+    // Replaces the value of `item`; throws IndexError when the lists are out of step.
     void setValue(const Item &item, std::string value);
 
     [[nodiscard]] const std::vector<std::unique_ptr<Item>> &roots() const { return m_roots; }
     [[nodiscard]] Item *first() const { return m_roots.empty() ? nullptr : m_roots.front().get(); }
+    // The item after `item` under the same parent (or among the roots), or null.
     [[nodiscard]] Item *nextSibling(const Item &item) const;
     // The item before `item` in the walk, or null for the first item.
     [[nodiscard]] Item *previousInWalk(const Item &item) const;

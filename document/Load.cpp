@@ -1,5 +1,6 @@
 #include "document/Load.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -7,6 +8,7 @@
 
 #include "document/AtomicFile.h"
 #include "document/Blocks.h"
+#include "document/Text.h"
 #include "document/Xml.h"
 
 namespace pellugo {
@@ -17,9 +19,13 @@ namespace fs = std::filesystem;
 
 std::string ReadWholeFile(const fs::path &file)
 {
+    errno = 0;
     std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in)
-        throw LoadError("Cannot open \"" + file.string() + "\": " + std::generic_category().message(errno));
+    if (!in) {
+        const int error = errno;
+        throw LoadError("Cannot open \"" + PathText(file) + "\": "
+                        + (error ? std::generic_category().message(error) : std::string("it cannot be opened")));
+    }
     std::string bytes;
     const std::streamoff size = in.tellg();
     if (size > 0) {
@@ -29,14 +35,8 @@ std::string ReadWholeFile(const fs::path &file)
         bytes.resize(static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad())
-        throw LoadError("Cannot read \"" + file.string() + "\"");
+        throw LoadError("Cannot read \"" + PathText(file) + "\"");
     return bytes;
-}
-
-// Whitespace-only text between elements is layout, not content.
-bool IsBlank(std::string_view text)
-{
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
 // Builds the entry tree while the parser reads the file, without a document
@@ -153,11 +153,12 @@ private:
 
 fs::path BackupPath(const fs::path &file)
 {
-    const std::string name = file.string();
-    const std::size_t separator = name.find_last_of("\\/:");
-    const std::size_t dot = name.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (separator == std::string::npos || dot > separator);
-    return fs::path((hasExtension ? name.substr(0, dot) : name) + ".bak");
+    // Worked on as UTF-8 so that no character is lost to a narrow code page.
+    const std::u8string name = file.u8string();
+    const std::size_t separator = name.find_last_of(u8"\\/:");
+    const std::size_t dot = name.find_last_of(u8'.');
+    const bool hasExtension = dot != std::u8string::npos && (separator == std::u8string::npos || dot > separator);
+    return fs::path((hasExtension ? name.substr(0, dot) : name) + u8".bak");
 }
 
 namespace {
@@ -182,7 +183,7 @@ fs::path KeepUnreadableCopy(const fs::path &file, const std::string &bytes)
         WriteNewFile(copy, bytes);
         return copy;
     }
-    throw FileWriteError("Too many kept copies beside \"" + file.string() + "\"");
+    throw FileWriteError("Too many kept copies beside \"" + PathText(file) + "\"");
 }
 
 LoadOutcome Unreadable(EntryTree &tree, const DocumentValues &values, const fs::path &file,
@@ -201,7 +202,6 @@ LoadOutcome Unreadable(EntryTree &tree, const DocumentValues &values, const fs::
             outcome.loadError += error.what();
         }
     }
-    tree.clear();
     AddHeaderBlock(tree, values.LaunchFileName.str());
     return outcome;
 }
@@ -234,7 +234,7 @@ LoadOutcome LoadTree(EntryTree &tree, DocumentValues &values, const fs::path &fi
     std::string headerLine;
     try {
         bytes = ReadWholeFile(file);
-        headerLine = LoadTreeFromText(tree, values, bytes, file.string());
+        headerLine = LoadTreeFromText(tree, values, bytes, PathText(file));
     } catch (const std::exception &error) {
         return Unreadable(tree, values, file, bytes, error.what(), options);
     }
@@ -253,7 +253,7 @@ LoadOutcome LoadTree(EntryTree &tree, DocumentValues &values, const fs::path &fi
             outcome.backupError = error.what();
         }
     }
-    values.LaunchFileName = options.recordedName.empty() ? file.string() : options.recordedName;
+    values.LaunchFileName = options.recordedName.empty() ? PathText(file) : options.recordedName;
     return outcome;
 }
 

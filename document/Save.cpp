@@ -1,5 +1,6 @@
 #include "document/Save.h"
 
+#include <stdexcept>
 #include <string_view>
 
 #include "document/AtomicFile.h"
@@ -13,12 +14,6 @@ namespace {
 constexpr std::string_view LineBreak = "\r\n";
 constexpr std::string_view IndentUnit = "  ";
 
-// Whitespace-only text is dropped when a file is read, so it is not written.
-bool IsBlank(std::string_view text)
-{
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
 const char *KindWord(NodeKind kind)
 {
     switch (kind) {
@@ -27,7 +22,6 @@ const char *KindWord(NodeKind kind)
     case NodeKind::CData: return "CDATA section";
     case NodeKind::Comment: return "comment";
     case NodeKind::ProcessingInstruction: return "processing instruction";
-    case NodeKind::EntityReference: return "entity reference";
     }
     return "node";
 }
@@ -91,7 +85,7 @@ public:
             writeElement(item, index, value, depth);
             break;
         case NodeKind::Text:
-            text(item, index, value, false);
+            text(item, index, value);
             break;
         case NodeKind::CData:
             if (value.find("]]>") != std::string::npos)
@@ -120,17 +114,15 @@ public:
             }
             m_out += "?>";
             break;
-        case NodeKind::EntityReference:
-            Refuse(item, index, "an entity reference cannot be written without its definition");
         }
     }
 
     void writeRootStart(const DocumentValues &values, bool empty)
     {
         m_out += "<SimBase.Document Type=\"";
-        attribute(values.DocTypeValue.str());
+        attributeValue("Type", values.DocTypeValue.str());
         m_out += "\" version=\"";
-        attribute(values.DocVersionValue.str());
+        attributeValue("version", values.DocVersionValue.str());
         m_out += empty ? "\"/>" : "\">";
     }
 
@@ -170,7 +162,7 @@ private:
         }
         m_out += '>';
         if (hasText)
-            text(item, index, value, false);
+            text(item, index, value);
         writeChildren(item.children(), depth, hasText);
         m_out += "</";
         m_out += item.name();
@@ -184,9 +176,30 @@ private:
             m_out += IndentUnit;
     }
 
+    void attributeValue(const char *name, std::string_view value)
+    {
+        try {
+            escaped(value, true);
+        } catch (const std::invalid_argument &) {
+            throw SaveError(std::string("Cannot save the document attribute ") + name
+                            + ": it holds a character XML cannot store");
+        }
+    }
+
+    void text(const Item &item, std::size_t index, std::string_view value)
+    {
+        try {
+            escaped(value, false);
+        } catch (const std::invalid_argument &) {
+            Refuse(item, index, "the value holds a character XML cannot store");
+        }
+    }
+
     // Character data with the characters XML reserves written as references.
-    // CR is written as a reference too, or a reader would turn it into LF.
-    void text(const Item &item, std::size_t index, std::string_view value, bool inAttribute)
+    // CR is written as a reference too, or a reader would turn it into LF;
+    // in attributes so are tab and LF, which a reader turns into blanks.
+    // Throws std::invalid_argument for a character XML cannot hold.
+    void escaped(std::string_view value, bool inAttribute)
     {
         for (std::size_t i = 0; i < value.size();) {
             // Plain printable ASCII goes out in one piece.
@@ -224,7 +237,7 @@ private:
             }
             const std::size_t length = XmlCharLength(value, i);
             if (length == 0)
-                Refuse(item, index, "the value holds a character XML cannot store");
+                throw std::invalid_argument("not an XML character");
             m_out.append(value, i, length);
             i += length;
         }
@@ -240,28 +253,6 @@ private:
             i += length;
         }
         m_out += value;
-    }
-
-    void attribute(std::string_view value)
-    {
-        for (std::size_t i = 0; i < value.size();) {
-            const std::size_t length = XmlCharLength(value, i);
-            if (length == 0)
-                throw SaveError("Cannot save the document attributes: they hold a character XML cannot store");
-            i += length;
-        }
-        for (char c : value) {
-            switch (c) {
-            case '&': m_out += "&amp;"; break;
-            case '<': m_out += "&lt;"; break;
-            case '>': m_out += "&gt;"; break;
-            case '"': m_out += "&quot;"; break;
-            case '\r': m_out += "&#13;"; break;
-            case '\n': m_out += "&#10;"; break;
-            case '\t': m_out += "&#9;"; break;
-            default: m_out += c;
-            }
-        }
     }
 
     const ItemValues &m_values;

@@ -42,6 +42,17 @@ bool IsBooleanName(std::string_view name)
         || SameName(name, "newconsole") || SameName(name, "launch.manualload");
 }
 
+bool IsBlank(std::string_view text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+std::string PathText(const std::filesystem::path &path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 std::string FirstChars(std::string_view utf8, std::size_t count)
 {
     std::size_t end = 0;

@@ -3,6 +3,7 @@
 // compare, and how the fixed-capacity run-wide texts are cut.
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,13 @@ inline constexpr std::string_view FalseWord = "False";
 // True for the names of on/off items: disabled, manualload, newconsole and
 // launch.manualload, in any letter case.
 [[nodiscard]] bool IsBooleanName(std::string_view name);
+
+// True for text made only of blanks, tabs and line breaks (or nothing): what
+// a reader drops as layout between elements.
+[[nodiscard]] bool IsBlank(std::string_view text);
+
+// A path as UTF-8 text, whatever the system's code page.
+[[nodiscard]] std::string PathText(const std::filesystem::path &path);
 
 // The first `count` characters of UTF-8 text; never splits a character.
 [[nodiscard]] std::string FirstChars(std::string_view utf8, std::size_t count);

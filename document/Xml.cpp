@@ -1,12 +1,15 @@
 #include "document/Xml.h"
 
-#include <climits>
 #include <cstdarg>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
+#include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
 namespace pellugo::xml {
@@ -34,55 +37,104 @@ std::string QualifiedName(const xmlChar *localName, const xmlChar *prefix)
     return name;
 }
 
-SaxHandler &HandlerOf(void *userData)
+// What the callbacks share during one parse. libxml2 is C: nothing may be
+// thrown through it, so a callback that fails stops the parser and leaves its
+// exception here to be thrown once the parser has returned.
+struct ParseState {
+    SaxHandler &handler;
+    xmlParserCtxt *context;
+    std::exception_ptr failure;
+    std::string refusedEntity;
+
+    void stop() { xmlStopParser(context); }
+};
+
+ParseState &StateOf(void *userData)
 {
-    return *static_cast<SaxHandler *>(userData);
+    return *static_cast<ParseState *>(userData);
 }
 
-void OnStartElement(void *context, const xmlChar *localName, const xmlChar *prefix, const xmlChar *,
-                    int, const xmlChar **, int attributeCount, int, const xmlChar **attributes)
+// Runs one callback; a failure stops the parse instead of unwinding into libxml2.
+template <typename Callback>
+void Guarded(void *userData, Callback &&callback) noexcept
 {
-    Attributes found;
-    found.items.reserve(static_cast<std::size_t>(attributeCount));
-    // Five pointers per attribute: local name, prefix, URI, value start, value end.
-    for (int i = 0; i < attributeCount; ++i) {
-        const xmlChar **attribute = attributes + 5 * i;
-        found.items.emplace_back(QualifiedName(attribute[0], attribute[1]),
-                                 std::string(View(attribute[3], static_cast<int>(attribute[4] - attribute[3]))));
+    ParseState &state = StateOf(userData);
+    if (state.failure)
+        return;
+    try {
+        callback(state.handler);
+    } catch (...) {
+        state.failure = std::current_exception();
+        state.stop();
     }
-    HandlerOf(context).startElement(QualifiedName(localName, prefix), found);
 }
 
-void OnEndElement(void *context, const xmlChar *, const xmlChar *, const xmlChar *)
+void OnStartElement(void *userData, const xmlChar *localName, const xmlChar *prefix, const xmlChar *, int,
+                    const xmlChar **, int attributeCount, int, const xmlChar **attributes)
 {
-    HandlerOf(context).endElement();
+    Guarded(userData, [&](SaxHandler &handler) {
+        Attributes found;
+        found.items.reserve(static_cast<std::size_t>(attributeCount));
+        // Five pointers per attribute: local name, prefix, URI, value start, value end.
+        for (int i = 0; i < attributeCount; ++i) {
+            const xmlChar **attribute = attributes + 5 * i;
+            found.items.emplace_back(QualifiedName(attribute[0], attribute[1]),
+                                     std::string(View(attribute[3], static_cast<int>(attribute[4] - attribute[3]))));
+        }
+        handler.startElement(QualifiedName(localName, prefix), found);
+    });
 }
 
-void OnCharacters(void *context, const xmlChar *text, int length)
+void OnEndElement(void *userData, const xmlChar *, const xmlChar *, const xmlChar *)
 {
-    HandlerOf(context).characters(View(text, length));
+    Guarded(userData, [](SaxHandler &handler) { handler.endElement(); });
 }
 
-void OnCData(void *context, const xmlChar *text, int length)
+void OnCharacters(void *userData, const xmlChar *text, int length)
 {
-    HandlerOf(context).node(NodeKind::CData, "#cdata-section", std::string(View(text, length)));
+    Guarded(userData, [&](SaxHandler &handler) { handler.characters(View(text, length)); });
 }
 
-void OnComment(void *context, const xmlChar *text)
+void OnCData(void *userData, const xmlChar *text, int length)
 {
-    HandlerOf(context).node(NodeKind::Comment, "#comment", std::string(View(text)));
+    Guarded(userData, [&](SaxHandler &handler) {
+        handler.node(NodeKind::CData, "#cdata-section", std::string(View(text, length)));
+    });
 }
 
-void OnProcessingInstruction(void *context, const xmlChar *target, const xmlChar *data)
+void OnComment(void *userData, const xmlChar *text)
 {
-    HandlerOf(context).node(NodeKind::ProcessingInstruction, std::string(View(target)), std::string(View(data)));
+    Guarded(userData, [&](SaxHandler &handler) { handler.node(NodeKind::Comment, "#comment", std::string(View(text))); });
 }
 
-// Entities declared in the file itself are never looked up: a launch file
-// has no use for them, and refusing them rules out expansion bombs.
-xmlEntityPtr OnGetEntity(void *, const xmlChar *)
+void OnProcessingInstruction(void *userData, const xmlChar *target, const xmlChar *data)
 {
+    Guarded(userData, [&](SaxHandler &handler) {
+        handler.node(NodeKind::ProcessingInstruction, std::string(View(target)), std::string(View(data)));
+    });
+}
+
+// A launch file has no use for entities of its own; any reference to one,
+// declared or not, ends the parse. Expanding none rules out expansion bombs
+// and external files, and refusing them all means no text is silently lost
+// (an undeclared entity is only a warning in a file that names a DTD).
+void RefuseEntity(void *userData, const xmlChar *name) noexcept
+{
+    ParseState &state = StateOf(userData);
+    if (state.refusedEntity.empty())
+        state.refusedEntity = std::string(View(name));
+    state.stop();
+}
+
+xmlEntityPtr OnGetEntity(void *userData, const xmlChar *name)
+{
+    RefuseEntity(userData, name);
     return nullptr;
+}
+
+void OnReference(void *userData, const xmlChar *name)
+{
+    RefuseEntity(userData, name);
 }
 
 // Errors are collected in the parser context, not printed.
@@ -134,6 +186,34 @@ std::string Trimmed(const char *message)
     return text;
 }
 
+struct ContextDeleter {
+    void operator()(xmlParserCtxt *context) const { xmlFreeParserCtxt(context); }
+};
+
+// Our handler table lives on the stack; the context must get its own back
+// before it is freed, also when the parse ends early.
+class HandlerSwap {
+public:
+    HandlerSwap(xmlParserCtxt *context, xmlSAXHandler *ours) : m_context(context), m_default(context->sax)
+    {
+        context->sax = ours;
+    }
+    ~HandlerSwap()
+    {
+        m_context->sax = m_default;
+        if (m_context->myDoc) {
+            xmlFreeDoc(m_context->myDoc);
+            m_context->myDoc = nullptr;
+        }
+    }
+    HandlerSwap(const HandlerSwap &) = delete;
+    HandlerSwap &operator=(const HandlerSwap &) = delete;
+
+private:
+    xmlParserCtxt *m_context;
+    xmlSAXHandler *m_default;
+};
+
 } // namespace
 
 std::optional<std::string> Attributes::find(std::string_view name) const
@@ -154,7 +234,8 @@ void Parse(std::string_view bytes, const std::string &name, SaxHandler &handler)
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         throw std::runtime_error(name + ": the file is too large");
 
-    Ptr<xmlParserCtxt> context(xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));
+    std::unique_ptr<xmlParserCtxt, ContextDeleter> context(
+        xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));
     if (!context)
         throw std::runtime_error(name + ": the file is empty or cannot be read");
 
@@ -170,37 +251,40 @@ void Parse(std::string_view bytes, const std::string &name, SaxHandler &handler)
     sax.processingInstruction = OnProcessingInstruction;
     sax.getEntity = OnGetEntity;
     sax.getParameterEntity = OnGetEntity;
+    sax.reference = OnReference;
     sax.serror = OnError;
 
-    // The context owns its default handler; swap ours in and keep the
-    // default to put back before the context is freed.
-    xmlSAXHandler *const defaultSax = context->sax;
-    context->sax = &sax;
-    // User data other than the context itself also keeps libxml2 from
-    // falling back to its own entity table.
-    context->userData = &handler;
-    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    // A byte-order mark says how the file was really written; a declaration
-    // that names another encoding was left over by an older tool.
-    if (HasByteOrderMark(bytes))
-        options |= XML_PARSE_IGNORE_ENC;
-    xmlCtxtUseOptions(context.get(), options);
-
-    const int result = xmlParseDocument(context.get());
-    context->sax = defaultSax;
-    if (context->myDoc) {
-        xmlFreeDoc(context->myDoc);
-        context->myDoc = nullptr;
+    ParseState state{handler, context.get(), nullptr, {}};
+    int result;
+    {
+        const HandlerSwap swap(context.get(), &sax);
+        // User data other than the context itself also keeps libxml2 from
+        // falling back to entity tables of its own.
+        context->userData = &state;
+        int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+        // A byte-order mark says how the file was really written; a declaration
+        // that names another encoding was left over by an older tool.
+        if (HasByteOrderMark(bytes))
+            options |= XML_PARSE_IGNORE_ENC;
+        xmlCtxtUseOptions(context.get(), options);
+        result = xmlParseDocument(context.get());
     }
 
+    if (state.failure)
+        std::rethrow_exception(state.failure);
     const xmlError *error = xmlCtxtGetLastError(context.get());
+    const std::string where = error && error->code != XML_ERR_OK
+        ? std::to_string(error->line) + ":" + std::to_string(error->int2) + ": "
+        : std::string(" ");
+    if (!state.refusedEntity.empty())
+        throw std::runtime_error(name + ":" + where + "the entity \"&" + state.refusedEntity
+                                 + ";\" is not supported in a launch list");
     if (result != 0 || !context->wellFormed) {
-        std::string reason = error && error->code != XML_ERR_OK
-            ? std::to_string(error->line) + ":" + std::to_string(error->int2) + ": " + Trimmed(error->message)
-            : std::string(" not a well-formed XML document");
+        std::string reason = error && error->code != XML_ERR_OK ? Trimmed(error->message)
+                                                                : std::string("not a well-formed XML document");
         if (!firstGenericMessage.empty())
             reason += " (" + Trimmed(firstGenericMessage.c_str()) + ")";
-        throw std::runtime_error(name + ":" + reason);
+        throw std::runtime_error(name + ":" + where + reason);
     }
 }
 

@@ -1,27 +1,17 @@
 #pragma once
 // The document layer's use of libxml2: a streaming parse that reports nodes
-// to a handler, and name checks. Internal to the document layer: no public
-// header includes this file, so libxml2 stays out of the other layers.
+// to a handler, and name checks. Internal to the document layer; libxml2's
+// own headers stay inside Xml.cpp.
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include <libxml/parser.h>
-
 #include "document/EntryTree.h"
 
 namespace pellugo::xml {
-
-struct Deleter {
-    void operator()(xmlParserCtxt *context) const { xmlFreeParserCtxt(context); }
-};
-
-template <typename T>
-using Ptr = std::unique_ptr<T, Deleter>;
 
 // The attributes of an element, as name and value in UTF-8.
 class Attributes {
@@ -33,7 +23,8 @@ public:
 };
 
 // Receives the nodes of a document in document order. Text arrives in pieces;
-// adjacent pieces belong to one text node.
+// adjacent pieces belong to one text node. A handler may throw: the parse
+// stops and Parse throws the same exception.
 class SaxHandler {
 public:
     virtual ~SaxHandler() = default;
@@ -49,7 +40,7 @@ public:
 // five predefined ones and character references is ever expanded or read; a
 // file that uses one counts as unreadable. Throws std::runtime_error with
 // "<name>:<line>:<column>: <reason>" when the bytes are not a well-formed
-// document; the handler may have seen part of it by then.
+// document or use an entity; the handler may have seen part of it by then.
 void Parse(std::string_view bytes, const std::string &name, SaxHandler &handler);
 
 // True when `name` is a valid XML name (prefixes allowed).

@@ -108,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
                     "<R><A>&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;</A></R>",
                     ""},
+        HostileCase{"UndeclaredEntityWithExternalDtd",
+                    "<!DOCTYPE R SYSTEM \"launch.dtd\"><R><Path>C:\\a&foo;b</Path></R>", ""},
+        HostileCase{"DeclaredEntityWithExternalDtd",
+                    "<!DOCTYPE R SYSTEM \"x\" [<!ENTITY e \"secret\">]><R><A>x&e;y</A></R>", ""},
         HostileCase{"EntityInAttribute", "<!DOCTYPE R [<!ENTITY a \"x\">]><R Type=\"&a;\"/>", ""},
         HostileCase{"BomContradictsDeclaration",
                     "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"Windows-1252\"?><R><A>\xC3\xA4</A></R>", "A = ä\n"},

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "TempFolder.h"
 #include "TreeDump.h"
 #include "document/Load.h"
+#include "document/Xml.h"
 
 namespace pellugo {
 namespace {
@@ -284,6 +287,31 @@ TEST(Load, AFailedBackupIsReportedAndTheTreeStillLoads)
     EXPECT_TRUE(loaded->outcome.loaded);
     EXPECT_NE(loaded->outcome.backupError.find("exe.bak"), std::string::npos);
     EXPECT_EQ(Dump(loaded->tree), "A = 1\n");
+}
+
+TEST(Load, FoldersAndNamesBeyondAsciiKeepTheirNames)
+{
+    TempFolder folder;
+    const fs::path inside = folder.path() / fs::path(u8"Größe ✈ Flüge");
+    fs::create_directories(inside);
+    fs::copy_file(TestData("two-addons.xml"), inside / "exe.xml");
+    EntryTree tree;
+    DocumentValues values;
+    const LoadOutcome outcome = LoadTree(tree, values, inside / "exe.xml");
+    ASSERT_TRUE(outcome.loaded);
+    EXPECT_TRUE(fs::exists(inside / "exe.bak"));
+    EXPECT_EQ(values.LaunchFileName.str(), FirstChars(PathText(inside / "exe.xml"), 80));
+}
+
+TEST(Load, AFailingHandlerStopsTheParseWithItsOwnError)
+{
+    struct Failing final : xml::SaxHandler {
+        void startElement(std::string, const xml::Attributes &) override { throw std::bad_alloc(); }
+        void endElement() override {}
+        void characters(std::string_view) override {}
+        void node(NodeKind, std::string, std::string) override {}
+    } failing;
+    EXPECT_THROW(xml::Parse("<R><A>1</A></R>", "x", failing), std::bad_alloc);
 }
 
 TEST(Load, ExternalEntitiesAreNeverRead)

@@ -164,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"CdataEnd", "#cdata-section", "a]]>b", NodeKind::CData},
                     RefusedCase{"ControlCharacter", "Name", "bell\a", NodeKind::Element},
                     RefusedCase{"BrokenUtf8", "Name", "\xC3(", NodeKind::Element},
-                    RefusedCase{"EntityReference", "ent", "", NodeKind::EntityReference}),
+                    RefusedCase{"InstructionEnd", "tool", "a?>b", NodeKind::ProcessingInstruction},
+                    RefusedCase{"InstructionNamedXml", "xml", "v", NodeKind::ProcessingInstruction}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST(Save, FailedWritesLeaveTheFileAndNoTemporary)
