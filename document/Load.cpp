@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <system_error>
 
@@ -215,6 +216,9 @@ std::string LoadTreeFromText(EntryTree &tree, DocumentValues &values, std::strin
     TreeBuilder builder(tree);
     try {
         xml::Parse(bytes, name, builder);
+    } catch (const std::bad_alloc &) {
+        tree.clear();
+        throw LoadError(name + ": not enough memory to read the file");
     } catch (const std::exception &error) {
         tree.clear();
         throw LoadError(error.what());
