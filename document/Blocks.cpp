@@ -29,4 +29,29 @@ Item &AddAddonBlock(EntryTree &tree, Mode mode)
     return block;
 }
 
+std::string FileNamePart(std::string_view windowsPath)
+{
+    const std::size_t cut = windowsPath.find_last_of("\\:");
+    return std::string(cut == std::string_view::npos ? windowsPath : windowsPath.substr(cut + 1));
+}
+
+std::string WithoutExtension(std::string_view fileName)
+{
+    return std::string(fileName.substr(0, fileName.rfind('.')));
+}
+
+std::string ApplyChosenFile(EntryTree &tree, const Item &path, std::string_view windowsPath)
+{
+    std::string chosen = FileNamePart(windowsPath);
+    if (const Item *block = path.parent()) {
+        for (const auto &sibling : block->children()) {
+            if (SameName(sibling->name(), "name"))
+                tree.setValue(*sibling, WithoutExtension(chosen));
+            if (SameName(sibling->name(), "disabled"))
+                tree.setValue(*sibling, std::string(FalseWord));
+        }
+    }
+    return chosen;
+}
+
 } // namespace pellugo
