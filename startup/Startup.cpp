@@ -118,7 +118,8 @@ StartupState RunStartup(const std::vector<std::string> &args, const Environment 
         state.browseFolder = env.ProgramFile().parent_path();
 
     // Launch file path: joined as plain text, with no test for separators.
-    state.launchFile = host.paths->HostPathFor(state.settingsFolderText + state.values.LaunchFileName.str());
+    state.launchFileWindowsName = state.settingsFolderText + state.values.LaunchFileName.str();
+    state.launchFile = host.paths->HostPathFor(state.launchFileWindowsName);
 
     // Texts, naming the short launch file name.
     state.systemLangId = env.SystemLangId();

@@ -51,6 +51,7 @@ struct StartupState {
     bool showLabel3 = true;              // hidden in dll mode
     std::string settingsFolderText;      // Windows form, e.g. C:\users\pilot\AppData\Roaming\Microsoft\FSX\ (may be empty)
     std::filesystem::path launchFile;    // host path of exe.xml / dll.xml: XMLDocument1's file name
+    std::string launchFileWindowsName;   // the same file as the simulator names it, e.g. C:\...\FSX\exe.xml
     std::filesystem::path browseFolder;  // OpenDialog1's initial folder (host path)
     std::uint32_t systemLangId = 0;      // the language the texts were chosen by
     Texts texts;                         // captions, hints and the three prepared messages

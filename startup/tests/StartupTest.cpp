@@ -243,6 +243,7 @@ TEST(StartupTest, ExeModeFindsTheLaunchFileWhateverTheLetterCase)
     EXPECT_TRUE(state.showLabel3);
     EXPECT_EQ(state.settingsFolderText, R"(C:\Users\Pilot\AppData\Roaming\Microsoft\FSX\)");
     EXPECT_EQ(state.launchFile, exe);
+    EXPECT_EQ(state.launchFileWindowsName, R"(C:\Users\Pilot\AppData\Roaming\Microsoft\FSX\exe.xml)");
     EXPECT_EQ(state.winePrefix, prefix.prefix());
     EXPECT_EQ(WindowsPathFor(state, state.launchFile), R"(C:\users\pilot\AppData\Roaming\Microsoft\FSX\exe.xml)");
     EXPECT_TRUE(state.errors.empty());
