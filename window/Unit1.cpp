@@ -24,10 +24,6 @@
 #include "window/EntryTreeView.h"
 #include "window/Picture.h"
 
-#ifndef PELLUGO_MAKER_URL
-#define PELLUGO_MAKER_URL "https://pellugo.example.org/"
-#endif
-
 namespace pellugo {
 
 namespace {
@@ -56,20 +52,6 @@ std::filesystem::path hostPath(const QString &path)
 QString shown(const std::filesystem::path &path)
 {
     return QString::fromStdU16String(path.u16string());
-}
-
-// The file-name part of a Windows path: the text after its last "\" or ":".
-std::string fileNamePart(const std::string &path)
-{
-    const auto cut = path.find_last_of("\\:");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-// A file name without its extension: everything from the last "." on goes.
-std::string withoutExtension(const std::string &fileName)
-{
-    const auto dot = fileName.rfind('.');
-    return dot == std::string::npos ? fileName : fileName.substr(0, dot);
 }
 
 QFont formFont()
@@ -157,7 +139,7 @@ TForm1::TForm1(StartupSteps startup, Dialogs &dialogs, QWidget *parent)
 
     Image1->setImage(PellugoLogo());
     Image1->setCursor(Qt::PointingHandCursor);
-    Image1->setToolTip(QStringLiteral(PELLUGO_MAKER_URL));
+    Image1->setToolTip(q(MakerUrl()));
 
     // A value may be of any length.
     Edit1->setMaxLength(std::numeric_limits<int>::max());
@@ -283,7 +265,7 @@ void TForm1::loadOrDefault()
 
     LoadOptions options;
     // The name the simulator knows the file by, as the header block records it.
-    options.recordedName = m_state.settingsFolderText + m_state.values.LaunchFileName.str();
+    options.recordedName = m_state.launchFileWindowsName;
     LoadOutcome outcome;
     m_model->rebuild(
         [&](EntryTree &entries) { outcome = LoadTree(entries, m_state.values, m_state.launchFile, options); });
@@ -458,16 +440,8 @@ void TForm1::Button3Click()
             // The simulator reads the path as Windows sees it.
             const std::string path = WindowsPathFor(m_state, hostPath(result.path));
             Edit1->setText(q(path));
-            ChosenFileName = fileNamePart(path);
             const Item *s = selectedItem();
-            if (const Item *block = s ? s->parent() : nullptr) {
-                for (const auto &sibling : block->children()) {
-                    if (SameName(sibling->name(), "name"))
-                        m_entries.setValue(*sibling, withoutExtension(ChosenFileName));
-                    if (SameName(sibling->name(), "disabled"))
-                        m_entries.setValue(*sibling, std::string(FalseWord));
-                }
-            }
+            ChosenFileName = s ? ApplyChosenFile(m_entries, *s, path) : FileNamePart(path);
         }
         Button2->hide();
         Label2->hide();
@@ -523,13 +497,32 @@ bool TForm1::FormCloseQuery()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    if (!m_sessionAnsweredFor.empty() && currentLayout() == m_sessionAnsweredFor) {
+        // An ending session closes every window after it has asked; the user
+        // answered for this very list already.
+        event->accept();
+        return;
+    }
     event->setAccepted(FormCloseQuery());
 }
 
 bool TForm1::SessionMayEnd(bool interactionAllowed)
 {
     // Without leave to ask, the session ends the program as it is.
-    return !interactionAllowed || FormCloseQuery();
+    if (!interactionAllowed)
+        return true;
+    const bool mayEnd = FormCloseQuery();
+    m_sessionAnsweredFor = mayEnd ? currentLayout() : std::string();
+    return mayEnd;
+}
+
+std::string TForm1::currentLayout() const
+{
+    try {
+        return LayOutTree(m_entries, m_state.values);
+    } catch (const std::exception &) {
+        return {};
+    }
 }
 
 void TForm1::commitData(QSessionManager &manager)
@@ -544,7 +537,7 @@ void TForm1::commitData(QSessionManager &manager)
 
 void TForm1::Image1Click()
 {
-    guarded([&] { m_dialogs.openUrl(QUrl(QStringLiteral(PELLUGO_MAKER_URL))); });
+    guarded([&] { m_dialogs.openUrl(QUrl(q(MakerUrl()))); });
 }
 
 } // namespace pellugo

@@ -95,6 +95,7 @@ private:
     void selectItem(const Item &item);
     void scrollToTop(const Item &item);
     void hideValueArea();
+    [[nodiscard]] std::string currentLayout() const;
 
     Dialogs &m_dialogs;
     StartupSteps m_startup;
@@ -107,6 +108,9 @@ private:
     std::int32_t CheckItemIndex = 0;
     std::string ChosenFileName;
     int m_openFilterIndex = 1;
+    // The list as it was when the desktop session got leave to end; the
+    // close that follows needs no second question while it is unchanged.
+    std::string m_sessionAnsweredFor;
 };
 
 } // namespace pellugo

@@ -69,6 +69,7 @@ private slots:
     void everyCloseRequestAsks_data();
     void everyCloseRequestAsks();
     void tickIsStoredBeforeTheQuestion();
+    void sessionAnswerCoversItsOwnQuit();
     void questionBox_data();
     void questionBox();
     void logoOpensTheMakersPage();
@@ -466,10 +467,32 @@ void CommandsTest::tickIsStoredBeforeTheQuestion()
     run.dialogs.duringQuestion = [&] { atQuestion = run.value(2); };
     run.dialogs.answers.push_back(Dialogs::Answer::Cancel);
     // As the frame's close box, the system menu and the close key do.
-        QVERIFY(!form.windowHandle()->close());
+    QVERIFY(!form.windowHandle()->close());
 
     QCOMPARE(atQuestion, std::string("True"));
     QVERIFY(form.isVisible());
+}
+
+void CommandsTest::sessionAnswerCoversItsOwnQuit()
+{
+    FormFixture run;
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+    run.dialogs.answers.push_back(Dialogs::Answer::No);
+    QVERIFY(form.SessionMayEnd(true));
+    QCOMPARE(run.dialogs.questions.size(), 1);
+
+    // A change after the answer is asked about again.
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    run.dialogs.answers.push_back(Dialogs::Answer::Cancel);
+    QVERIFY(!form.close());
+    QCOMPARE(run.dialogs.questions.size(), 2);
+
+    // Answered for the list as it is, the session's own close asks nothing.
+    run.dialogs.answers.push_back(Dialogs::Answer::No);
+    QVERIFY(form.SessionMayEnd(true));
+    QVERIFY(form.close());
+    QCOMPARE(run.dialogs.questions.size(), 3);
 }
 
 void CommandsTest::questionBox_data()
