@@ -72,16 +72,25 @@ private:
 
 class WinRegistry final : public Registry {
 public:
-    [[nodiscard]] std::unique_ptr<RegistryKeyChain> Chain(RootKey root, RegistryView) const override
+    [[nodiscard]] std::unique_ptr<RegistryKeyChain> Chain(RootKey root, RegistryView view) const override
     {
+        if (root == RootKey::CurrentUser)
+            return std::make_unique<WinKeyChain>(HKEY_CURRENT_USER, 0);
         // The companion programs are 32-bit programs and register in the
-        // 32-bit view; read HKEY_LOCAL_MACHINE as they see it.
-        if (root == RootKey::LocalMachine)
-            return std::make_unique<WinKeyChain>(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
-        return std::make_unique<WinKeyChain>(HKEY_CURRENT_USER, 0);
+        // 32-bit view; the native view is asked when that holds nothing.
+        return std::make_unique<WinKeyChain>(HKEY_LOCAL_MACHINE,
+                                             view == RegistryView::Bits32 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY);
     }
 
-    [[nodiscard]] bool HasSeparate32BitView() const override { return false; }
+    [[nodiscard]] bool HasSeparate32BitView() const override
+    {
+        if constexpr (sizeof(void *) == 8) {
+            return true;
+        } else {
+            BOOL underWow64 = FALSE;
+            return IsWow64Process(GetCurrentProcess(), &underWow64) && underWow64;
+        }
+    }
 };
 
 } // namespace
