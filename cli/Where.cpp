@@ -5,9 +5,10 @@
 
 #include "startup/Startup.h"
 
-int RunWhere(bool dllMode, const pellugo::Environment &env, std::ostream &out, std::ostream &err)
+namespace pellugo {
+
+int RunWhere(bool dllMode, const Environment &env, std::ostream &out, std::ostream &err)
 {
-    using namespace pellugo;
     const std::vector<std::string> args = dllMode ? std::vector<std::string>{"-d"} : std::vector<std::string>{};
     const StartupState state = RunStartup(args, env);
 
@@ -28,3 +29,5 @@ int RunWhere(bool dllMode, const pellugo::Environment &env, std::ostream &out, s
         << "language: " << (state.texts.german ? "German" : "English") << " (" << langId << ")\n";
     return 0;
 }
+
+} // namespace pellugo

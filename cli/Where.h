@@ -9,4 +9,8 @@
 // the settings folder text, the launch file path and whether it exists, the
 // browse folder and the interface language. Registry values that cannot be
 // read go to `err`. Returns the process exit code.
-int RunWhere(bool dllMode, const pellugo::Environment &env, std::ostream &out, std::ostream &err);
+namespace pellugo {
+
+int RunWhere(bool dllMode, const Environment &env, std::ostream &out, std::ostream &err);
+
+} // namespace pellugo
