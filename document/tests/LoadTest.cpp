@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Loaded.h"
 #include "TempFolder.h"
 #include "TreeDump.h"
 #include "document/Load.h"
@@ -12,21 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Loaded {
-    EntryTree tree;
-    DocumentValues values;
-    LoadOutcome outcome;
-};
-
-std::unique_ptr<Loaded> LoadText(const TempFolder &folder, std::string_view text,
-                                 const LoadOptions &options = {})
-{
-    auto loaded = std::make_unique<Loaded>();
-    const auto file = folder.write("exe.xml", text);
-    loaded->outcome = LoadTree(loaded->tree, loaded->values, file, options);
-    return loaded;
-}
-
 std::string Wrapped(std::string_view content)
 {
     return "<SimBase.Document Type=\"Launch\" version=\"1,0\">" + std::string(content) + "</SimBase.Document>";
@@ -35,10 +21,10 @@ std::string Wrapped(std::string_view content)
 TEST(Load, UsualFileGivesItemsInFileOrderAndTheHeaderLine)
 {
     TempFolder folder;
-    fs::copy_file(TestData("two-addons.xml"), folder / "exe.xml");
-    EntryTree tree;
-    DocumentValues values;
-    const LoadOutcome outcome = LoadTree(tree, values, folder / "exe.xml");
+    auto loaded = LoadFixture(folder, "two-addons.xml");
+    const EntryTree &tree = loaded->tree;
+    const LoadOutcome &outcome = loaded->outcome;
+    DocumentValues &values = loaded->values;
 
     ASSERT_TRUE(outcome.loaded);
     EXPECT_EQ(outcome.headerLine, "SimBase.Document  Type=Launch  Version=1,0");
@@ -73,10 +59,9 @@ TEST(Load, UsualFileGivesItemsInFileOrderAndTheHeaderLine)
 TEST(Load, EveryKindOfNodeBecomesAnItemThatKeepsItsContent)
 {
     TempFolder folder;
-    fs::copy_file(TestData("node-kinds.xml"), folder / "exe.xml");
-    EntryTree tree;
-    DocumentValues values;
-    ASSERT_TRUE(LoadTree(tree, values, folder / "exe.xml").loaded);
+    auto loaded = LoadFixture(folder, "node-kinds.xml");
+    ASSERT_TRUE(loaded->outcome.loaded);
+    const EntryTree &tree = loaded->tree;
     EXPECT_EQ(Dump(tree),
               "Empty = \n"
               "SelfClosed = \n"
@@ -160,11 +145,9 @@ TEST(Load, EncodingsAreHonoured)
     for (const char *fixture : {"windows-1252.xml", "utf8-bom.xml", "utf16.xml"}) {
         SCOPED_TRACE(fixture);
         TempFolder folder;
-        fs::copy_file(TestData(fixture), folder / "exe.xml");
-        EntryTree tree;
-        DocumentValues values;
-        ASSERT_TRUE(LoadTree(tree, values, folder / "exe.xml").loaded);
-        EXPECT_EQ(Dump(tree), "Launch.Addon = \n  Name = Flughafen Köln € Süd\n"
+        auto loaded = LoadFixture(folder, fixture);
+        ASSERT_TRUE(loaded->outcome.loaded);
+        EXPECT_EQ(Dump(loaded->tree), "Launch.Addon = \n  Name = Flughafen Köln € Süd\n"
                               "  Path = C:\\Programme\\Größe\\tool.exe\n");
     }
 }
@@ -172,17 +155,12 @@ TEST(Load, EncodingsAreHonoured)
 TEST(Load, BackupIsTheParsedFileBesideIt)
 {
     TempFolder folder;
-    fs::copy_file(TestData("two-addons.xml"), folder / "exe.xml");
-    EntryTree tree;
-    DocumentValues values;
-    (void)LoadTree(tree, values, folder / "exe.xml");
+    (void)LoadFixture(folder, "two-addons.xml");
     // Declaration, comments outside the root and the layout are all kept.
     EXPECT_EQ(ReadBytes(folder / "exe.bak"), ReadBytes(TestData("two-addons.xml")));
 
     // dll.xml gets its own backup; the two never overwrite each other.
-    fs::copy_file(TestData("node-kinds.xml"), folder / "dll.xml");
-    EntryTree dllTree;
-    (void)LoadTree(dllTree, values, folder / "dll.xml");
+    (void)LoadFixture(folder, "node-kinds.xml", "dll.xml");
     EXPECT_EQ(ReadBytes(folder / "dll.bak"), ReadBytes(TestData("node-kinds.xml")));
     EXPECT_EQ(ReadBytes(folder / "exe.bak"), ReadBytes(TestData("two-addons.xml")));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Loaded.h"
 #include "TempFolder.h"
 #include "TreeDump.h"
 #include "document/Blocks.h"
@@ -86,11 +87,8 @@ TEST(Save, ValueOfAnItemWithChildrenComesFirstOnItsLine)
 TEST(Save, LoadedFileSavesWithoutDeclarationAndOuterComments)
 {
     TempFolder folder;
-    fs::copy_file(TestData("two-addons.xml"), folder / "exe.xml");
-    EntryTree tree;
-    DocumentValues values;
-    (void)LoadTree(tree, values, folder / "exe.xml");
-    EXPECT_EQ(RoundTrip(folder, tree, values), Dump(tree));
+    auto loaded = LoadFixture(folder, "two-addons.xml");
+    EXPECT_EQ(RoundTrip(folder, loaded->tree, loaded->values), Dump(loaded->tree));
     const std::string bytes = ReadBytes(folder / "saved.xml");
     EXPECT_EQ(bytes.find("installer"), std::string::npos);
     EXPECT_EQ(bytes.rfind("<SimBase.Document Type=\"Launch\" version=\"1,0\">\r\n  <Descr>", 0), 0u);
@@ -101,10 +99,10 @@ TEST(Save, CommentsCdataTextAndInstructionsAreWrittenBackInPlace)
     for (const char *fixture : {"node-kinds.xml", "windows-1252.xml"}) {
         SCOPED_TRACE(fixture);
         TempFolder folder;
-        fs::copy_file(TestData(fixture), folder / "exe.xml");
-        EntryTree tree;
-        DocumentValues values;
-        ASSERT_TRUE(LoadTree(tree, values, folder / "exe.xml").loaded);
+        auto loaded = LoadFixture(folder, fixture);
+        ASSERT_TRUE(loaded->outcome.loaded);
+        const EntryTree &tree = loaded->tree;
+        const DocumentValues &values = loaded->values;
         EXPECT_EQ(RoundTrip(folder, tree, values), Dump(tree));
         // Saving what was saved changes nothing.
         const std::string first = ReadBytes(folder / "saved.xml");

@@ -1,0 +1,42 @@
+#pragma once
+// A launch file loaded into a tree of its own, for the tests.
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "TempFolder.h"
+#include "document/Load.h"
+
+namespace pellugo {
+
+struct Loaded {
+    EntryTree tree;
+    DocumentValues values;
+    LoadOutcome outcome;
+};
+
+// Loads `file` as the editor does, or with `options`.
+inline std::unique_ptr<Loaded> LoadFile(const std::filesystem::path &file, const LoadOptions &options = {})
+{
+    auto loaded = std::make_unique<Loaded>();
+    loaded->outcome = LoadTree(loaded->tree, loaded->values, file, options);
+    return loaded;
+}
+
+// Writes `text` as exe.xml in `folder` and loads it.
+inline std::unique_ptr<Loaded> LoadText(const TempFolder &folder, std::string_view text,
+                                        const LoadOptions &options = {})
+{
+    return LoadFile(folder.write("exe.xml", text), options);
+}
+
+// Copies the fixture `name` into `folder` as `as` and loads it.
+inline std::unique_ptr<Loaded> LoadFixture(const TempFolder &folder, std::string_view name,
+                                           std::string_view as = "exe.xml")
+{
+    std::filesystem::copy_file(TestData(name), folder / as);
+    return LoadFile(folder / as);
+}
+
+} // namespace pellugo
