@@ -86,11 +86,11 @@ int WriteAll(int fd, std::string_view bytes)
 }
 
 // Writes, flushes and closes; returns the errno of the first failure.
-int WriteFlushClose(Descriptor &fd, std::string_view bytes)
+int WriteFlushClose(Descriptor &fd, std::string_view bytes, Durability durability = Durability::Flushed)
 {
     if (const int error = WriteAll(fd.get(), bytes))
         return error;
-    if (::fsync(fd.get()) != 0)
+    if (durability == Durability::Flushed && ::fsync(fd.get()) != 0)
         return errno;
     if (fd.close() != 0)
         return errno;
@@ -101,7 +101,7 @@ int WriteFlushClose(Descriptor &fd, std::string_view bytes)
 
 } // namespace
 
-void WriteFileAtomically(const fs::path &requested, std::string_view bytes)
+void WriteFileAtomically(const fs::path &requested, std::string_view bytes, Durability durability)
 {
     const fs::path file = ResolveLink(requested);
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
@@ -166,7 +166,7 @@ void WriteFileAtomically(const fs::path &requested, std::string_view bytes)
         if (::geteuid() == 0)
             (void)::fchown(out.get(), existing.st_uid, existing.st_gid);
     }
-    int error = WriteFlushClose(out, bytes);
+    int error = WriteFlushClose(out, bytes, durability);
     if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0)
         error = errno;
     if (error != 0) {
@@ -174,6 +174,8 @@ void WriteFileAtomically(const fs::path &requested, std::string_view bytes)
         Fail(requested, SystemReason(error));
     }
     // Make the rename itself durable; a failure here loses nothing.
+    if (durability == Durability::Relaxed)
+        return;
     if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         (void)::fsync(dir);
         ::close(dir);

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 
 #include "document/AtomicFile.h"
@@ -59,6 +60,10 @@ public:
     void startElement(std::string name, const xml::Attributes &attributes) override
     {
         flushText();
+        // Launch lists are a few levels deep; a file nested deeper than any
+        // reader expects is refused before it costs time and memory.
+        if (m_depth >= MaxDepth)
+            throw std::runtime_error("elements are nested more than " + std::to_string(MaxDepth) + " levels deep");
         if (m_depth++ == 0) {
             rootName = std::move(name);
             type = attributes.find("Type");
@@ -100,6 +105,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t MaxDepth = 256;
+
     struct Element {
         Item *item;
         std::size_t children = 0;
@@ -250,9 +257,10 @@ LoadOutcome LoadTree(EntryTree &tree, DocumentValues &values, const fs::path &fi
         // The backup is the file exactly as it parsed: every node, the
         // declaration and the user's own layout. A failed backup is reported,
         // but the entries still load: an empty tree would let the next save
-        // wipe the user's list.
+        // wipe the user's list. Nothing waits for the disk: the file it
+        // copies is still there.
         try {
-            WriteFileAtomically(BackupPath(file), bytes);
+            WriteFileAtomically(BackupPath(file), bytes, Durability::Relaxed);
         } catch (const std::exception &error) {
             outcome.backupError = error.what();
         }

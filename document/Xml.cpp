@@ -1,5 +1,6 @@
 #include "document/Xml.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <climits>
 #include <cstdio>
@@ -7,9 +8,11 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 
 #include <libxml/parser.h>
+#include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
 
 namespace pellugo::xml {
@@ -190,30 +193,6 @@ struct ContextDeleter {
     void operator()(xmlParserCtxt *context) const { xmlFreeParserCtxt(context); }
 };
 
-// Our handler table lives on the stack; the context must get its own back
-// before it is freed, also when the parse ends early.
-class HandlerSwap {
-public:
-    HandlerSwap(xmlParserCtxt *context, xmlSAXHandler *ours) : m_context(context), m_default(context->sax)
-    {
-        context->sax = ours;
-    }
-    ~HandlerSwap()
-    {
-        m_context->sax = m_default;
-        if (m_context->myDoc) {
-            xmlFreeDoc(m_context->myDoc);
-            m_context->myDoc = nullptr;
-        }
-    }
-    HandlerSwap(const HandlerSwap &) = delete;
-    HandlerSwap &operator=(const HandlerSwap &) = delete;
-
-private:
-    xmlParserCtxt *m_context;
-    xmlSAXHandler *m_default;
-};
-
 } // namespace
 
 std::optional<std::string> Attributes::find(std::string_view name) const
@@ -234,11 +213,6 @@ void Parse(std::string_view bytes, const std::string &name, SaxHandler &handler)
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         throw std::runtime_error(name + ": the file is too large");
 
-    std::unique_ptr<xmlParserCtxt, ContextDeleter> context(
-        xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));
-    if (!context)
-        throw std::runtime_error(name + ": the file is empty or cannot be read");
-
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof sax);
     sax.initialized = XML_SAX2_MAGIC;
@@ -254,24 +228,50 @@ void Parse(std::string_view bytes, const std::string &name, SaxHandler &handler)
     sax.reference = OnReference;
     sax.serror = OnError;
 
-    ParseState state{handler, context.get(), nullptr, {}};
-    int result;
-    {
-        const HandlerSwap swap(context.get(), &sax);
-        // User data other than the context itself also keeps libxml2 from
-        // falling back to entity tables of its own.
-        context->userData = &state;
-        int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-        // A byte-order mark says how the file was really written; a declaration
-        // that names another encoding was left over by an older tool.
-        if (HasByteOrderMark(bytes))
-            options |= XML_PARSE_IGNORE_ENC;
-        xmlCtxtUseOptions(context.get(), options);
-        result = xmlParseDocument(context.get());
+    // Fed in pieces, the parser never holds a copy of the whole file. The
+    // first four bytes tell it the encoding; the context keeps a copy of our
+    // handler table. User data other than the context itself also keeps
+    // libxml2 from falling back to entity tables of its own.
+    ParseState state{handler, nullptr, nullptr, {}};
+    const int head = static_cast<int>(std::min<std::size_t>(bytes.size(), 4));
+    std::unique_ptr<xmlParserCtxt, ContextDeleter> context(
+        xmlCreatePushParserCtxt(&sax, &state, bytes.data(), head, nullptr));
+    if (!context)
+        throw std::runtime_error(name + ": out of memory");
+    state.context = context.get();
+    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    // A byte-order mark says how the file was really written; a declaration
+    // that names another encoding was left over by an older tool.
+    if (HasByteOrderMark(bytes))
+        options |= XML_PARSE_IGNORE_ENC;
+    xmlCtxtUseOptions(context.get(), options);
+
+    constexpr std::size_t Piece = 256 * 1024;
+    int result = 0;
+    for (std::size_t at = static_cast<std::size_t>(head);; at += Piece) {
+        const std::size_t length = std::min(Piece, bytes.size() - at);
+        const bool last = at + length == bytes.size();
+        result = xmlParseChunk(context.get(), bytes.data() + at, static_cast<int>(length), last ? 1 : 0);
+        if (result != 0 || last || context->instate == XML_PARSER_EOF)
+            break;
+    }
+    if (context->myDoc) {
+        xmlFreeDoc(context->myDoc);
+        context->myDoc = nullptr;
     }
 
-    if (state.failure)
-        std::rethrow_exception(state.failure);
+    if (state.failure) {
+        try {
+            std::rethrow_exception(state.failure);
+        } catch (const std::bad_alloc &) {
+            throw;
+        } catch (const std::exception &failure) {
+            // The handler refused what it read: say where.
+            throw std::runtime_error(name + ":" + std::to_string(xmlSAX2GetLineNumber(context.get())) + ":"
+                                     + std::to_string(xmlSAX2GetColumnNumber(context.get())) + ": "
+                                     + failure.what());
+        }
+    }
     const xmlError *error = xmlCtxtGetLastError(context.get());
     const std::string where = error && error->code != XML_ERR_OK
         ? std::to_string(error->line) + ":" + std::to_string(error->int2) + ": "
