@@ -5,11 +5,14 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "document/Text.h"
 
 #ifdef _WIN32
+#include <cstdio>
 #include <fstream>
+#include <io.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,29 +50,6 @@ fs::path ResolveLink(const fs::path &file)
 
 #ifndef _WIN32
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    [[nodiscard]] int get() const { return m_fd; }
-    // Closes now so that a failing close can be reported.
-    int close()
-    {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
-
 // Writes everything or returns the errno of the failure (0 on success).
 int WriteAll(int fd, std::string_view bytes)
 {
@@ -85,128 +65,152 @@ int WriteAll(int fd, std::string_view bytes)
     return 0;
 }
 
-// Writes, flushes and closes; returns the errno of the first failure.
-int WriteFlushClose(Descriptor &fd, std::string_view bytes, Durability durability = Durability::Flushed)
-{
-    if (const int error = WriteAll(fd.get(), bytes))
-        return error;
-    if (durability == Durability::Flushed && ::fsync(fd.get()) != 0)
-        return errno;
-    if (fd.close() != 0)
-        return errno;
-    return 0;
-}
-
 #endif
 
 } // namespace
 
-void WriteFileAtomically(const fs::path &requested, std::string_view bytes, Durability durability)
-{
-    const fs::path file = ResolveLink(requested);
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-
 #ifdef _WIN32
+
+// On Windows the new version goes through a stream; the rename replaces the
+// old file in one step.
+AtomicFile::AtomicFile(const fs::path &file, Durability durability)
+    : m_requested(file), m_file(ResolveLink(file)), m_durability(durability)
+{
     std::error_code error;
-    if (fs::is_directory(file, error))
-        Fail(requested, "it is a folder");
-    fs::path temporary = folder / file.filename();
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            Fail(requested, "cannot create a file in \"" + PathText(folder) + "\"");
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temporary, error);
-            Fail(requested, "writing failed");
-        }
-    }
-    fs::rename(temporary, file, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        Fail(requested, error.message());
-    }
+    if (fs::is_directory(m_file, error))
+        fail("it is a folder");
+    m_temporary = m_file;
+    m_temporary += ".tmp";
+    FILE *out = _wfopen(m_temporary.c_str(), L"wbx");
+    if (!out)
+        fail("cannot create \"" + PathText(m_temporary) + "\"");
+    m_fd = _fileno(out);
+    m_stream = out;
+}
+
 #else
+
+AtomicFile::AtomicFile(const fs::path &file, Durability durability)
+    : m_requested(file), m_file(ResolveLink(file)), m_durability(durability)
+{
     struct stat existing {};
-    const bool exists = ::stat(file.c_str(), &existing) == 0;
+    const bool exists = ::stat(m_file.c_str(), &existing) == 0;
+    if (!exists && errno != ENOENT)
+        fail(SystemReason(errno));
     if (exists && S_ISDIR(existing.st_mode))
-        Fail(requested, "it is a folder");
+        fail("it is a folder");
     // Honour a file marked read-only, as Windows does, even for a user who
     // could replace it anyway.
     if (exists && (existing.st_mode & 0222) == 0)
-        Fail(requested, "the file is read-only");
+        fail("the file is read-only");
     // Replacing needs only the folder's permission; the file's own must allow
     // writing too, as it would for writing in place.
-    if (exists && ::access(file.c_str(), W_OK) != 0)
-        Fail(requested, SystemReason(errno));
-    if (!exists && errno != ENOENT)
-        Fail(requested, SystemReason(errno));
+    if (exists && ::access(m_file.c_str(), W_OK) != 0)
+        fail(SystemReason(errno));
 
+    const fs::path folder = m_file.has_parent_path() ? m_file.parent_path() : fs::path(".");
     static std::atomic<unsigned> counter{0};
-    fs::path temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder / ("." + file.filename().native() + ".tmp-" + std::to_string(::getpid()) + "-"
-                              + std::to_string(counter++));
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        m_temporary = folder / ("." + m_file.filename().native() + ".tmp-" + std::to_string(::getpid()) + "-"
+                                + std::to_string(counter++));
+        m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0)
-        Fail(requested, "cannot create a file in \"" + PathText(folder) + "\": " + SystemReason(errno));
-
-    Descriptor out(fd);
+    if (m_fd < 0) {
+        const int error = errno;
+        m_temporary.clear();
+        fail("cannot create a file in \"" + PathText(folder) + "\": " + SystemReason(error));
+    }
     if (exists) {
-        (void)::fchmod(out.get(), existing.st_mode & 07777);
+        (void)::fchmod(m_fd, existing.st_mode & 07777);
         // Run by an administrator, keep the list its owner's.
         if (::geteuid() == 0)
-            (void)::fchown(out.get(), existing.st_uid, existing.st_gid);
+            (void)::fchown(m_fd, existing.st_uid, existing.st_gid);
     }
-    int error = WriteFlushClose(out, bytes, durability);
-    if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        Fail(requested, SystemReason(error));
-    }
-    // Make the rename itself durable; a failure here loses nothing.
-    if (durability == Durability::Relaxed)
+}
+
+#endif
+
+AtomicFile::~AtomicFile()
+{
+    if (m_committed)
         return;
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        (void)::fsync(dir);
-        ::close(dir);
+#ifdef _WIN32
+    if (m_stream)
+        std::fclose(m_stream);
+#else
+    if (m_fd >= 0)
+        ::close(m_fd);
+#endif
+    if (!m_temporary.empty()) {
+        std::error_code ignored;
+        fs::remove(m_temporary, ignored);
     }
+}
+
+void AtomicFile::fail(const std::string &reason)
+{
+    Fail(m_requested, reason);
+}
+
+void AtomicFile::write(std::string_view bytes)
+{
+#ifdef _WIN32
+    if (std::fwrite(bytes.data(), 1, bytes.size(), m_stream) != bytes.size())
+        fail("writing failed");
+#else
+    if (const int error = WriteAll(m_fd, bytes))
+        fail(SystemReason(error));
 #endif
 }
 
-void WriteNewFile(const fs::path &file, std::string_view bytes)
+void AtomicFile::commit()
 {
 #ifdef _WIN32
+    FILE *out = std::exchange(m_stream, nullptr);
+    if (std::fflush(out) != 0 || (m_durability == Durability::Flushed && _commit(_fileno(out)) != 0)) {
+        std::fclose(out);
+        fail("writing failed");
+    }
+    if (std::fclose(out) != 0)
+        fail("writing failed");
     std::error_code error;
-    if (fs::exists(file, error))
-        Fail(file, "the file exists");
-    std::ofstream out(file, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-        out.close();
-        fs::remove(file, error);
-        Fail(file, "writing failed");
-    }
+    fs::rename(m_temporary, m_file, error);
+    if (error)
+        fail(error.message());
 #else
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        Fail(file, SystemReason(errno));
-    Descriptor out(fd);
-    if (const int error = WriteFlushClose(out, bytes)) {
-        ::unlink(file.c_str());
-        Fail(file, SystemReason(error));
+    if (m_durability == Durability::Flushed && ::fsync(m_fd) != 0)
+        fail(SystemReason(errno));
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) != 0)
+        fail(SystemReason(errno));
+    // Renaming over an existing file makes some file systems (ext4) flush
+    // the new data first; a relaxed copy moves the old one out of the way
+    // instead and lets the system write when it likes.
+    if (m_durability == Durability::Relaxed)
+        (void)::unlink(m_file.c_str());
+    if (::rename(m_temporary.c_str(), m_file.c_str()) != 0)
+        fail(SystemReason(errno));
+    m_committed = true;
+    // Make the rename itself durable; a failure here loses nothing.
+    if (m_durability == Durability::Flushed) {
+        const fs::path folder = m_file.has_parent_path() ? m_file.parent_path() : fs::path(".");
+        if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+            (void)::fsync(dir);
+            ::close(dir);
+        }
     }
+    return;
 #endif
+    m_committed = true;
+}
+
+void WriteFileAtomically(const fs::path &file, std::string_view bytes, Durability durability)
+{
+    AtomicFile out(file, durability);
+    out.write(bytes);
+    out.commit();
 }
 
 } // namespace pellugo

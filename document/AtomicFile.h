@@ -1,8 +1,10 @@
 #pragma once
 // Replacing a file so that readers see either the old bytes or the new ones.
 
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace pellugo {
@@ -18,14 +20,37 @@ enum class Durability {
     Relaxed,  // left to the system: a copy whose loss costs nothing
 };
 
-// Writes `bytes` to a temporary file beside `file` and renames it over
-// `file`. A file without any write permission counts as read-only and is
-// refused. On failure `file` is untouched, the temporary is gone, and
-// FileWriteError names the file and the system's reason.
+// A new version of a file, written to a temporary file beside it and renamed
+// over it by commit(). Until then the old file stays as it was; a version
+// that is never committed is removed. A file without any write permission
+// counts as read-only and is refused. Every failure throws FileWriteError
+// naming the file and the system's reason.
+class AtomicFile {
+public:
+    explicit AtomicFile(const std::filesystem::path &file, Durability durability = Durability::Flushed);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    // Appends to the new version.
+    void write(std::string_view bytes);
+    // Puts the new version in the file's place.
+    void commit();
+
+private:
+    [[noreturn]] void fail(const std::string &reason);
+
+    std::filesystem::path m_requested;
+    std::filesystem::path m_file;
+    std::filesystem::path m_temporary;
+    Durability m_durability;
+    int m_fd = -1;                   // the temporary file, where descriptors are used
+    std::FILE *m_stream = nullptr;   // the temporary file, on Windows
+    bool m_committed = false;
+};
+
+// Replaces `file` with `bytes` through an AtomicFile.
 void WriteFileAtomically(const std::filesystem::path &file, std::string_view bytes,
                          Durability durability = Durability::Flushed);
-
-// Creates `file` with `bytes`; never replaces an existing file (FileWriteError).
-void WriteNewFile(const std::filesystem::path &file, std::string_view bytes);
 
 } // namespace pellugo

@@ -1,5 +1,6 @@
 #include "document/Load.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "document/AtomicFile.h"
 #include "document/Blocks.h"
@@ -19,26 +21,63 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadWholeFile(const fs::path &file)
+// Reads a file in pieces; failures are LoadErrors that name the file.
+class FileReader {
+public:
+    explicit FileReader(const fs::path &file) : m_file(file)
+    {
+        errno = 0;
+        m_in.open(file, std::ios::binary);
+        if (!m_in) {
+            const int error = errno;
+            throw LoadError("Cannot open \"" + PathText(file) + "\": "
+                            + (error ? std::generic_category().message(error) : std::string("it cannot be opened")));
+        }
+    }
+
+    // Fills `buffer` with up to `capacity` bytes; fewer means the end.
+    std::size_t read(char *buffer, std::size_t capacity)
+    {
+        m_in.read(buffer, static_cast<std::streamsize>(capacity));
+        if (m_in.bad())
+            throw LoadError("Cannot read \"" + PathText(m_file) + "\"");
+        return static_cast<std::size_t>(m_in.gcount());
+    }
+
+private:
+    fs::path m_file;
+    std::ifstream m_in;
+};
+
+constexpr std::size_t CopyPiece = 256 * 1024;
+
+// Writes a byte-for-byte copy of `source` through `target`.
+void CopyInto(const fs::path &source, AtomicFile &target)
 {
-    errno = 0;
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) {
-        const int error = errno;
-        throw LoadError("Cannot open \"" + PathText(file) + "\": "
-                        + (error ? std::generic_category().message(error) : std::string("it cannot be opened")));
+    FileReader in(source);
+    std::vector<char> buffer(CopyPiece);
+    for (;;) {
+        const std::size_t length = in.read(buffer.data(), buffer.size());
+        target.write(std::string_view(buffer.data(), length));
+        if (length < buffer.size())
+            return;
     }
-    std::string bytes;
-    const std::streamoff size = in.tellg();
-    if (size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        in.seekg(0);
-        in.read(bytes.data(), size);
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
+}
+
+bool SameContent(const fs::path &a, const fs::path &b)
+{
+    std::error_code error;
+    if (fs::file_size(a, error) != fs::file_size(b, error) || error)
+        return false;
+    FileReader left(a), right(b);
+    std::vector<char> one(CopyPiece), other(CopyPiece);
+    for (;;) {
+        const std::size_t length = left.read(one.data(), one.size());
+        if (right.read(other.data(), other.size()) != length || !std::equal(one.begin(), one.begin() + length, other.begin()))
+            return false;
+        if (length < one.size())
+            return true;
     }
-    if (in.bad())
-        throw LoadError("Cannot read \"" + PathText(file) + "\"");
-    return bytes;
 }
 
 // Builds the entry tree while the parser reads the file, without a document
@@ -171,10 +210,10 @@ fs::path BackupPath(const fs::path &file)
 
 namespace {
 
-// Keeps the bytes of a file that could not be loaded beside it, so that the
-// user's entries survive a later save of the header block. An earlier copy
-// with other content is never replaced.
-fs::path KeepUnreadableCopy(const fs::path &file, const std::string &bytes)
+// Keeps a byte-for-byte copy of a file that could not be loaded beside it,
+// so that the user's entries survive a later save of the header block. An
+// earlier copy with other content is never replaced.
+fs::path KeepUnreadableCopy(const fs::path &file)
 {
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         fs::path copy = file;
@@ -182,32 +221,36 @@ fs::path KeepUnreadableCopy(const fs::path &file, const std::string &bytes)
         std::error_code error;
         if (fs::exists(copy, error)) {
             try {
-                if (fs::is_regular_file(copy) && ReadWholeFile(copy) == bytes)
+                if (fs::is_regular_file(copy, error) && SameContent(copy, file))
                     return copy;
             } catch (const LoadError &) {
             }
             continue;
         }
-        WriteNewFile(copy, bytes);
+        AtomicFile out(copy);
+        CopyInto(file, out);
+        out.commit();
         return copy;
     }
     throw FileWriteError("Too many kept copies beside \"" + PathText(file) + "\"");
 }
 
 LoadOutcome Unreadable(EntryTree &tree, const DocumentValues &values, const fs::path &file,
-                       const std::string &bytes, const std::string &reason, const LoadOptions &options)
+                       const std::string &reason, const LoadOptions &options)
 {
     tree.clear();
     if (!options.fallBackToHeader)
         throw LoadError(reason);
     LoadOutcome outcome;
     outcome.loadError = reason;
-    if (options.writeCopies && !bytes.empty()) {
+    std::error_code error;
+    // An empty file holds nothing to keep; one that cannot be read cannot be copied.
+    if (options.writeCopies && fs::is_regular_file(file, error) && fs::file_size(file, error) > 0 && !error) {
         try {
-            outcome.keptCopy = KeepUnreadableCopy(file, bytes);
-        } catch (const std::exception &error) {
+            outcome.keptCopy = KeepUnreadableCopy(file);
+        } catch (const std::exception &failure) {
             outcome.loadError += "\n";
-            outcome.loadError += error.what();
+            outcome.loadError += failure.what();
         }
     }
     AddHeaderBlock(tree, values.LaunchFileName.str());
@@ -216,13 +259,17 @@ LoadOutcome Unreadable(EntryTree &tree, const DocumentValues &values, const fs::
 
 } // namespace
 
-std::string LoadTreeFromText(EntryTree &tree, DocumentValues &values, std::string_view bytes,
-                             const std::string &name)
+namespace {
+
+// Parses with `parse` into the empty tree: the shared part of loading from
+// bytes and from a file.
+template <typename Parse>
+std::string BuildTree(EntryTree &tree, DocumentValues &values, const std::string &name, Parse &&parse)
 {
     tree.clear();
     TreeBuilder builder(tree);
     try {
-        xml::Parse(bytes, name, builder);
+        parse(builder);
     } catch (const std::bad_alloc &) {
         tree.clear();
         throw LoadError(name + ": not enough memory to read the file");
@@ -238,16 +285,27 @@ std::string LoadTreeFromText(EntryTree &tree, DocumentValues &values, std::strin
     return builder.rootName + "  Type=" + values.DocTypeValue.str() + "  Version=" + values.DocVersionValue.str();
 }
 
+} // namespace
+
+std::string LoadTreeFromText(EntryTree &tree, DocumentValues &values, std::string_view bytes,
+                             const std::string &name)
+{
+    return BuildTree(tree, values, name, [&](xml::SaxHandler &handler) { xml::Parse(bytes, name, handler); });
+}
+
 LoadOutcome LoadTree(EntryTree &tree, DocumentValues &values, const fs::path &file,
                      const LoadOptions &options)
 {
-    std::string bytes;
+    const std::string name = PathText(file);
     std::string headerLine;
     try {
-        bytes = ReadWholeFile(file);
-        headerLine = LoadTreeFromText(tree, values, bytes, PathText(file));
-    } catch (const std::exception &error) {
-        return Unreadable(tree, values, file, bytes, error.what(), options);
+        headerLine = BuildTree(tree, values, name, [&](xml::SaxHandler &handler) {
+            FileReader in(file);
+            xml::ParseStream([&in](char *buffer, std::size_t capacity) { return in.read(buffer, capacity); },
+                             name, handler);
+        });
+    } catch (const LoadError &error) {
+        return Unreadable(tree, values, file, error.what(), options);
     }
 
     LoadOutcome outcome;
@@ -260,12 +318,14 @@ LoadOutcome LoadTree(EntryTree &tree, DocumentValues &values, const fs::path &fi
         // wipe the user's list. Nothing waits for the disk: the file it
         // copies is still there.
         try {
-            WriteFileAtomically(BackupPath(file), bytes, Durability::Relaxed);
+            AtomicFile backup(BackupPath(file), Durability::Relaxed);
+            CopyInto(file, backup);
+            backup.commit();
         } catch (const std::exception &error) {
             outcome.backupError = error.what();
         }
     }
-    values.LaunchFileName = options.recordedName.empty() ? PathText(file) : options.recordedName;
+    values.LaunchFileName = options.recordedName.empty() ? name : options.recordedName;
     return outcome;
 }
 

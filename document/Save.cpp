@@ -1,5 +1,6 @@
 #include "document/Save.h"
 
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -69,7 +70,13 @@ std::size_t XmlCharLength(std::string_view text, std::size_t at)
 
 class Writer {
 public:
-    Writer(const EntryTree &tree, std::string &out) : m_values(tree.values()), m_out(out) {}
+    // `spill`, when given, takes what has been laid out whenever that grows
+    // large, so that a save never holds the whole file in memory.
+    using Spill = std::function<void(std::string_view)>;
+    Writer(const EntryTree &tree, std::string &out, Spill spill = {})
+        : m_values(tree.values()), m_out(out), m_spill(std::move(spill))
+    {
+    }
 
     // Writes `item` at `depth`; values are taken in walk order, so the whole
     // save reads each value once instead of searching for its index.
@@ -114,6 +121,10 @@ public:
             }
             m_out += "?>";
             break;
+        }
+        if (m_spill && m_out.size() >= SpillSize) {
+            m_spill(m_out);
+            m_out.clear();
         }
     }
 
@@ -255,10 +266,29 @@ private:
         m_out += value;
     }
 
+    static constexpr std::size_t SpillSize = 1 << 20;
+
     const ItemValues &m_values;
     std::string &m_out;
+    Spill m_spill;
     std::size_t m_next = 0;
 };
+
+} // namespace
+
+namespace {
+
+// Lays the whole tree out into `out`, handing full pieces to `spill`.
+void LayOut(const EntryTree &tree, const DocumentValues &values, std::string &out, Writer::Spill spill)
+{
+    Writer writer(tree, out, std::move(spill));
+    writer.writeRootStart(values, tree.empty());
+    if (!tree.empty()) {
+        writer.writeChildren(tree.roots(), 0, false);
+        out += "</SimBase.Document>";
+    }
+    out += LineBreak;
+}
 
 } // namespace
 
@@ -267,23 +297,20 @@ std::string LayOutTree(const EntryTree &tree, const DocumentValues &values)
     std::string out;
     // Roughly what a typical item takes, to save most reallocations.
     out.reserve(tree.size() * 40 + 128);
-    Writer writer(tree, out);
-    writer.writeRootStart(values, tree.empty());
-    if (!tree.empty()) {
-        writer.writeChildren(tree.roots(), 0, false);
-        out += "</SimBase.Document>";
-    }
-    out += LineBreak;
+    LayOut(tree, values, out, {});
     return out;
 }
 
 void SaveTree(const EntryTree &tree, const DocumentValues &values, const std::filesystem::path &file)
 {
-    // Everything is laid out before the file is touched, so a refused item
-    // leaves the launch file as it was.
-    const std::string bytes = LayOutTree(tree, values);
+    // The new version only replaces the launch file once all of it is
+    // written; a refused item or a failed write leaves the file as it was.
     try {
-        WriteFileAtomically(file, bytes);
+        AtomicFile out(file);
+        std::string pending;
+        LayOut(tree, values, pending, [&out](std::string_view piece) { out.write(piece); });
+        out.write(pending);
+        out.commit();
     } catch (const FileWriteError &error) {
         throw SaveError(error.what());
     }

@@ -10,9 +10,11 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #include <libxml/parser.h>
 #include <libxml/SAX2.h>
+#include <libxml/encoding.h>
 #include <libxml/parserInternals.h>
 
 namespace pellugo::xml {
@@ -166,6 +168,48 @@ xmlParserInputPtr RefuseExternalEntity(const char *, const char *, xmlParserCtxt
     return nullptr;
 }
 
+// Windows-1252, the encoding most launch files declare, decoded by table:
+// several times faster than the system converter libxml2 would use. The five
+// bytes the code page leaves undefined are conversion errors, as there.
+constexpr char16_t Windows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+int DecodeWindows1252(unsigned char *out, int *outLength, const unsigned char *in, int *inLength)
+{
+    int read = 0;
+    int written = 0;
+    int result = 0;
+    while (read < *inLength) {
+        const unsigned char byte = in[read];
+        const char16_t c = byte < 0x80 ? byte : byte < 0xA0 ? Windows1252High[byte - 0x80] : byte;
+        if (c == 0) {
+            result = -2;
+            break;
+        }
+        const int length = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (written + length > *outLength)
+            break;
+        if (length == 1) {
+            out[written] = static_cast<unsigned char>(c);
+        } else if (length == 2) {
+            out[written] = static_cast<unsigned char>(0xC0 | (c >> 6));
+            out[written + 1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else {
+            out[written] = static_cast<unsigned char>(0xE0 | (c >> 12));
+            out[written + 1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            out[written + 2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        }
+        written += length;
+        ++read;
+    }
+    *inLength = read;
+    *outLength = written;
+    return result == 0 ? written : result;
+}
+
 void InitialiseOnce()
 {
     static std::once_flag once;
@@ -173,6 +217,10 @@ void InitialiseOnce()
         xmlInitParser();
         xmlSetExternalEntityLoader(RefuseExternalEntity);
         xmlThrDefSetGenericErrorFunc(nullptr, KeepGenericMessage);
+        // Creating a converter registers it; libxml2 looks up registered
+        // converters by upper-cased name before it asks the system.
+        if (xmlNewCharEncodingHandler("WINDOWS-1252", DecodeWindows1252, nullptr))
+            xmlAddEncodingAlias("WINDOWS-1252", "CP1252");
     });
 }
 
@@ -206,12 +254,26 @@ std::optional<std::string> Attributes::find(std::string_view name) const
 
 void Parse(std::string_view bytes, const std::string &name, SaxHandler &handler)
 {
+    ParseStream(
+        [&bytes](char *buffer, std::size_t capacity) {
+            const std::size_t length = std::min(capacity, bytes.size());
+            std::memcpy(buffer, bytes.data(), length);
+            bytes.remove_prefix(length);
+            return length;
+        },
+        name, handler);
+}
+
+void ParseStream(const Reader &read, const std::string &name, SaxHandler &handler)
+{
     InitialiseOnce();
     // The generic handler is kept per thread.
     xmlSetGenericErrorFunc(nullptr, KeepGenericMessage);
     firstGenericMessage.clear();
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX))
-        throw std::runtime_error(name + ": the file is too large");
+
+    constexpr std::size_t Piece = 256 * 1024;
+    std::vector<char> buffer(Piece);
+    std::size_t length = read(buffer.data(), Piece);
 
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof sax);
@@ -233,27 +295,27 @@ void Parse(std::string_view bytes, const std::string &name, SaxHandler &handler)
     // handler table. User data other than the context itself also keeps
     // libxml2 from falling back to entity tables of its own.
     ParseState state{handler, nullptr, nullptr, {}};
-    const int head = static_cast<int>(std::min<std::size_t>(bytes.size(), 4));
+    const std::size_t head = std::min<std::size_t>(length, 4);
     std::unique_ptr<xmlParserCtxt, ContextDeleter> context(
-        xmlCreatePushParserCtxt(&sax, &state, bytes.data(), head, nullptr));
+        xmlCreatePushParserCtxt(&sax, &state, buffer.data(), static_cast<int>(head), nullptr));
     if (!context)
         throw std::runtime_error(name + ": out of memory");
     state.context = context.get();
     int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     // A byte-order mark says how the file was really written; a declaration
     // that names another encoding was left over by an older tool.
-    if (HasByteOrderMark(bytes))
+    if (HasByteOrderMark(std::string_view(buffer.data(), length)))
         options |= XML_PARSE_IGNORE_ENC;
     xmlCtxtUseOptions(context.get(), options);
 
-    constexpr std::size_t Piece = 256 * 1024;
     int result = 0;
-    for (std::size_t at = static_cast<std::size_t>(head);; at += Piece) {
-        const std::size_t length = std::min(Piece, bytes.size() - at);
-        const bool last = at + length == bytes.size();
-        result = xmlParseChunk(context.get(), bytes.data() + at, static_cast<int>(length), last ? 1 : 0);
+    for (std::size_t at = head;;) {
+        const bool last = length < Piece;
+        result = xmlParseChunk(context.get(), buffer.data() + at, static_cast<int>(length - at), last ? 1 : 0);
         if (result != 0 || last || context->instate == XML_PARSER_EOF)
             break;
+        length = read(buffer.data(), Piece);
+        at = 0;
     }
     if (context->myDoc) {
         xmlFreeDoc(context->myDoc);

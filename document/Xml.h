@@ -3,6 +3,7 @@
 // to a handler, and name checks. Internal to the document layer; libxml2's
 // own headers stay inside Xml.cpp.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,13 @@ public:
 // "<name>:<line>:<column>: <reason>" when the bytes are not a well-formed
 // document or use an entity; the handler may have seen part of it by then.
 void Parse(std::string_view bytes, const std::string &name, SaxHandler &handler);
+
+// Fills a buffer with up to `capacity` bytes and returns how many; fewer than
+// asked for means the end. Throws when reading fails.
+using Reader = std::function<std::size_t(char *buffer, std::size_t capacity)>;
+
+// Parse, with the bytes coming from `read` in pieces.
+void ParseStream(const Reader &read, const std::string &name, SaxHandler &handler);
 
 // True when `name` is a valid XML name (prefixes allowed).
 [[nodiscard]] bool IsValidName(const std::string &name);
