@@ -152,6 +152,17 @@ TEST(Load, EncodingsAreHonoured)
     }
 }
 
+TEST(Load, Windows1252HighBytesBecomeTheirCharacters)
+{
+    TempFolder folder;
+    // Declared under another of the code page's names, with the bytes that
+    // differ from Latin-1 at both ends of their range.
+    auto loaded = LoadText(folder, "<?xml version=\"1.0\" encoding=\"cp1252\"?>"
+                                   "<R><A>\x80\x8A\x9F\xA0\xE4\xFF</A></R>");
+    ASSERT_TRUE(loaded->outcome.loaded) << loaded->outcome.loadError;
+    EXPECT_EQ(Dump(loaded->tree), "A = €ŠŸ\u00A0äÿ\n");
+}
+
 TEST(Load, BackupIsTheParsedFileBesideIt)
 {
     TempFolder folder;
