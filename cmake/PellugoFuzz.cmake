@@ -1,0 +1,15 @@
+# pellugo_fuzz_target(NAME SOURCE LIBRARY CORPUS...)
+# With PELLUGO_FUZZ (clang) NAME_fuzz is a libFuzzer binary; otherwise
+# NAME_replay runs the fuzz target over the corpus folders as a test.
+function(pellugo_fuzz_target name source library)
+  if(PELLUGO_FUZZ)
+    add_executable(${name}_fuzz ${source})
+    target_compile_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name}_fuzz PRIVATE ${library})
+  else()
+    add_executable(${name}_replay ${source} ${PROJECT_SOURCE_DIR}/tests/FuzzReplay.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${library})
+    add_test(NAME ${name}_corpus COMMAND ${name}_replay ${ARGN})
+  endif()
+endfunction()
