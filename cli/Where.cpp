@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "document/Text.h"
 #include "startup/Startup.h"
 
 namespace pellugo {
@@ -21,11 +22,11 @@ int RunWhere(bool dllMode, const Environment &env, std::ostream &out, std::ostre
     std::snprintf(langId, sizeof langId, "0x%04X", static_cast<unsigned>(state.systemLangId & 0xFFFF));
 
     out << "mode: " << (state.mode == Mode::Dll ? "dll" : "exe") << '\n'
-        << "wine prefix: " << (state.winePrefix ? Utf8FromPath(*state.winePrefix) : "none") << '\n'
+        << "wine prefix: " << (state.winePrefix ? PathText(*state.winePrefix) : "none") << '\n'
         << "settings folder: " << (state.settingsFolderText.empty() ? "none" : state.settingsFolderText) << '\n'
-        << "launch file: " << Utf8FromPath(state.launchFile) << '\n'
+        << "launch file: " << PathText(state.launchFile) << '\n'
         << "exists: " << (exists ? "yes" : "no") << '\n'
-        << "browse folder: " << Utf8FromPath(state.browseFolder) << '\n'
+        << "browse folder: " << PathText(state.browseFolder) << '\n'
         << "language: " << (state.texts.german ? "German" : "English") << " (" << langId << ")\n";
     return 0;
 }

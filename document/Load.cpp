@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
-#include <iterator>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -66,8 +65,8 @@ void CopyInto(const fs::path &source, AtomicFile &target)
 
 bool SameContent(const fs::path &a, const fs::path &b)
 {
-    std::error_code error;
-    if (fs::file_size(a, error) != fs::file_size(b, error) || error)
+    std::error_code errorA, errorB;
+    if (fs::file_size(a, errorA) != fs::file_size(b, errorB) || errorA || errorB)
         return false;
     FileReader left(a), right(b);
     std::vector<char> one(CopyPiece), other(CopyPiece);
@@ -256,10 +255,6 @@ LoadOutcome Unreadable(EntryTree &tree, const DocumentValues &values, const fs::
     AddHeaderBlock(tree, values.LaunchFileName.str());
     return outcome;
 }
-
-} // namespace
-
-namespace {
 
 // Parses with `parse` into the empty tree: the shared part of loading from
 // bytes and from a file.

@@ -1,7 +1,7 @@
 #include "document/Save.h"
 
 #include <functional>
-#include <stdexcept>
+#include <optional>
 #include <string_view>
 
 #include "document/AtomicFile.h"
@@ -37,35 +37,11 @@ const char *KindWord(NodeKind kind)
 // can hold, 0 otherwise.
 std::size_t XmlCharLength(std::string_view text, std::size_t at)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length;
-    char32_t c;
-    if (lead < 0x80) {
-        return (lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r') ? 1 : 0;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        c = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        c = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        c = lead & 0x07;
-    } else {
+    std::size_t next = at;
+    const std::optional<char32_t> c = DecodeUtf8(text, next);
+    if (!c || (*c < 0x20 && *c != '\t' && *c != '\n' && *c != '\r') || *c == 0xFFFE || *c == 0xFFFF)
         return 0;
-    }
-    if (at + length > text.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80)
-            return 0;
-        c = (c << 6) | (byte(at + i) & 0x3F);
-    }
-    static constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < Smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF)
-        return 0;
-    return length;
+    return next - at;
 }
 
 class Writer {
@@ -189,28 +165,22 @@ private:
 
     void attributeValue(const char *name, std::string_view value)
     {
-        try {
-            escaped(value, true);
-        } catch (const std::invalid_argument &) {
+        if (!escaped(value, true))
             throw SaveError(std::string("Cannot save the document attribute ") + name
                             + ": it holds a character XML cannot store");
-        }
     }
 
     void text(const Item &item, std::size_t index, std::string_view value)
     {
-        try {
-            escaped(value, false);
-        } catch (const std::invalid_argument &) {
+        if (!escaped(value, false))
             Refuse(item, index, "the value holds a character XML cannot store");
-        }
     }
 
     // Character data with the characters XML reserves written as references.
     // CR is written as a reference too, or a reader would turn it into LF;
     // in attributes so are tab and LF, which a reader turns into blanks.
-    // Throws std::invalid_argument for a character XML cannot hold.
-    void escaped(std::string_view value, bool inAttribute)
+    // False, with the output cut short, for a character XML cannot hold.
+    [[nodiscard]] bool escaped(std::string_view value, bool inAttribute)
     {
         for (std::size_t i = 0; i < value.size();) {
             // Plain printable ASCII goes out in one piece.
@@ -248,10 +218,11 @@ private:
             }
             const std::size_t length = XmlCharLength(value, i);
             if (length == 0)
-                throw std::invalid_argument("not an XML character");
+                return false;
             m_out.append(value, i, length);
             i += length;
         }
+        return true;
     }
 
     // Content written as it stands (comments, CDATA, processing instructions).
@@ -273,10 +244,6 @@ private:
     Spill m_spill;
     std::size_t m_next = 0;
 };
-
-} // namespace
-
-namespace {
 
 // Lays the whole tree out into `out`, handing full pieces to `spill`.
 void LayOut(const EntryTree &tree, const DocumentValues &values, std::string &out, Writer::Spill spill)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,10 @@ inline constexpr std::string_view FalseWord = "False";
 // True for text made only of blanks, tabs and line breaks (or nothing): what
 // a reader drops as layout between elements.
 [[nodiscard]] bool IsBlank(std::string_view text);
+
+// Decodes the UTF-8 character at `at` and moves `at` past it. Nothing, with
+// `at` unchanged, for a malformed, overlong or surrogate sequence.
+[[nodiscard]] std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t &at);
 
 // A path as UTF-8 text, whatever the system's code page.
 [[nodiscard]] std::string PathText(const std::filesystem::path &path);

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "document/Text.h"
+
 #include <libxml/parser.h>
 #include <libxml/SAX2.h>
 #include <libxml/encoding.h>
@@ -368,40 +370,17 @@ bool IsNameChar(char32_t c)
         || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-// Decodes the UTF-8 character at `at`, advancing it; U+FFFFFFFF when malformed.
-char32_t NextChar(std::string_view text, std::size_t &at)
-{
-    constexpr char32_t Bad = 0xFFFFFFFF;
-    const auto lead = static_cast<unsigned char>(text[at++]);
-    if (lead < 0x80)
-        return lead;
-    std::size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-    if (length == 0 || at + length - 1 > text.size())
-        return Bad;
-    char32_t c = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at++]);
-        if ((next & 0xC0) != 0x80)
-            return Bad;
-        c = (c << 6) | (next & 0x3F);
-    }
-    return c;
-}
-
 } // namespace
 
 bool IsValidName(const std::string &name)
 {
-    if (name.empty())
-        return false;
     std::size_t at = 0;
-    if (!IsNameStartChar(NextChar(name, at)))
-        return false;
-    while (at < name.size()) {
-        if (!IsNameChar(NextChar(name, at)))
+    for (bool first = true; at < name.size(); first = false) {
+        const std::optional<char32_t> c = DecodeUtf8(name, at);
+        if (!c || !(first ? IsNameStartChar(*c) : IsNameChar(*c)))
             return false;
     }
-    return true;
+    return !name.empty();
 }
 
 } // namespace pellugo::xml

@@ -13,12 +13,6 @@ std::filesystem::path PathFromUtf8(std::string_view utf8)
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-std::string Utf8FromPath(const std::filesystem::path &path)
-{
-    const std::u8string utf8 = path.u8string();
-    return std::string(utf8.begin(), utf8.end());
-}
-
 std::filesystem::path IdentityPaths::HostPathFor(std::string_view windowsPath) const
 {
     return PathFromUtf8(windowsPath);
@@ -26,7 +20,7 @@ std::filesystem::path IdentityPaths::HostPathFor(std::string_view windowsPath) c
 
 std::string IdentityPaths::WindowsPathFor(const std::filesystem::path &hostPath) const
 {
-    return Utf8FromPath(hostPath);
+    return PathText(hostPath);
 }
 
 namespace {
@@ -85,7 +79,7 @@ std::vector<std::string> HostNames(const fs::path &path)
     std::vector<std::string> names;
     for (const fs::path &part : path.relative_path()) {
         if (!part.empty())
-            names.push_back(Utf8FromPath(part));
+            names.push_back(PathText(part));
     }
     return names;
 }
@@ -96,7 +90,7 @@ std::optional<std::string> FindIgnoringCase(const fs::path &folder, std::string_
     std::optional<std::string> found;
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-        std::string candidate = Utf8FromPath(entry->path().filename());
+        std::string candidate = PathText(entry->path().filename());
         // Several names may differ only in case; take the first in order so
         // that the choice does not depend on the directory's order.
         if (LowerAZ(candidate) == wanted && (!found || candidate < *found))
@@ -148,7 +142,7 @@ std::vector<DriveRoot> DriveRoots(const fs::path &prefix)
     std::error_code error;
     for (fs::directory_iterator entry(prefix / "dosdevices", error), end; !error && entry != end;
          entry.increment(error)) {
-        const std::string name = Utf8FromPath(entry->path().filename());
+        const std::string name = PathText(entry->path().filename());
         if (name.size() != 2 || !IsLetter(name[0]) || name[1] != ':')
             continue;
         const char letter = LowerLetter(name[0]);

@@ -9,9 +9,8 @@
 
 namespace pellugo {
 
-// A UTF-8 text as a path, and back.
+// A UTF-8 text as a path (PathText in document/Text.h goes back).
 [[nodiscard]] std::filesystem::path PathFromUtf8(std::string_view utf8);
-[[nodiscard]] std::string Utf8FromPath(const std::filesystem::path &path);
 
 class PathMapper {
 public:

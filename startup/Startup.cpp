@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #ifndef _WIN32
+#include "document/Text.h"
 #include "startup/WineRegistry.h"
 #endif
 
@@ -134,7 +135,7 @@ StartupState RunStartup(const std::vector<std::string> &args, const Environment 
 
 std::string WindowsPathFor(const StartupState &state, const std::filesystem::path &hostPath)
 {
-    return state.paths ? state.paths->WindowsPathFor(hostPath) : Utf8FromPath(hostPath);
+    return state.paths ? state.paths->WindowsPathFor(hostPath) : PathText(hostPath);
 }
 
 } // namespace pellugo

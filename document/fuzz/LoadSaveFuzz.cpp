@@ -10,6 +10,7 @@
 
 #include "document/Load.h"
 #include "document/Save.h"
+#include "document/Text.h"
 
 namespace {
 
@@ -19,11 +20,6 @@ using namespace pellugo;
 {
     __builtin_trap();
     (void)what;
-}
-
-bool IsBlank(std::string_view text)
-{
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
 // Names, kinds, depths and values of every item, with blank-only values as empty.

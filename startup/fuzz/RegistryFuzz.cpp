@@ -3,25 +3,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
+#include "document/Text.h"
 #include "startup/WineRegistry.h"
 
 namespace {
 
 bool IsValidUtf8(std::string_view text)
 {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                                                     : (lead & 0xF8) == 0xF0 ? 4 : 0;
-        if (length == 0 || lead == 0 || i + length > text.size())
+    for (std::size_t at = 0; at < text.size();) {
+        const std::optional<char32_t> c = pellugo::DecodeUtf8(text, at);
+        if (!c || *c == 0)
             return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        }
-        i += length;
     }
     return true;
 }
