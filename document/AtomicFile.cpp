@@ -1,5 +1,6 @@
 #include "document/AtomicFile.h"
 
+#include <charconv>
 #include <system_error>
 
 #include "document/Utf8.h"
@@ -20,6 +21,29 @@ fs::path AtomicFile::resolveLink(const fs::path &file, Links links)
             return target;
     }
     return file;
+}
+
+std::string AtomicFile::temporaryName(std::string_view fileName, unsigned long pid, unsigned n)
+{
+    return "." + std::string(fileName) + ".tmp-" + std::to_string(pid) + "-" + std::to_string(n);
+}
+
+std::optional<unsigned long> AtomicFile::temporaryOwner(std::string_view entry, std::string_view fileName)
+{
+    const std::string prefix = "." + std::string(fileName) + ".tmp-";
+    if (!entry.starts_with(prefix))
+        return std::nullopt;
+    const std::string_view tail = entry.substr(prefix.size());
+    const std::size_t dash = tail.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == tail.size())
+        return std::nullopt;
+    if (tail.find_first_not_of("0123456789") != dash || tail.find_first_not_of("0123456789", dash + 1) != tail.npos)
+        return std::nullopt;
+    unsigned long pid = 0;
+    const auto [end, error] = std::from_chars(tail.data(), tail.data() + dash, pid);
+    if (error != std::errc() || end != tail.data() + dash || pid == 0)
+        return std::nullopt;
+    return pid;
 }
 
 void AtomicFile::fail(const std::string &reason)

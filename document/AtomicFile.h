@@ -1,8 +1,8 @@
 #pragma once
 // Replacing a file so that readers see either the old bytes or the new ones.
 
-#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -55,13 +55,23 @@ private:
     static std::filesystem::path resolveLink(const std::filesystem::path &file, Links links);
     // Throws FileWriteError naming the requested file and `reason`.
     [[noreturn]] void fail(const std::string &reason);
+    // The name of process `pid`'s `n`th temporary for the file `fileName`,
+    // hidden beside it: ".exe.xml.tmp-<pid>-<n>".
+    static std::string temporaryName(std::string_view fileName, unsigned long pid, unsigned n);
+    // The process id in `entry` when it names a temporary of `fileName`;
+    // nothing for any other name.
+    static std::optional<unsigned long> temporaryOwner(std::string_view entry, std::string_view fileName);
+    // Removes the temporaries of the file `fileName` in `folder` whose
+    // process is gone (names in the system's bytes; UTF-8 on Windows).
+    static void removeStaleTemporaries(const std::filesystem::path &folder, const std::string &fileName);
 
     std::filesystem::path m_requested;
     std::filesystem::path m_file;
     std::filesystem::path m_temporary;
     Durability m_durability;
 #ifdef _WIN32
-    std::FILE *m_stream = nullptr;   // the temporary file
+    void *m_handle = nullptr;        // the temporary file (a HANDLE)
+    bool m_replaces = false;         // an old file is there to be replaced
 #else
     int m_fd = -1;                   // the temporary file
 #endif

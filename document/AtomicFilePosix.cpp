@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,38 +46,21 @@ int writeAll(int fd, std::string_view bytes)
     return 0;
 }
 
-// The process id in the tail of a temporary's name, "<pid>-<n>"; nothing
-// when the tail is anything else.
-std::optional<pid_t> temporaryOwner(std::string_view tail)
-{
-    const std::size_t dash = tail.find('-');
-    if (dash == std::string_view::npos || dash == 0 || dash + 1 == tail.size())
-        return std::nullopt;
-    if (tail.find_first_not_of("0123456789") != dash || tail.find_first_not_of("0123456789", dash + 1) != tail.npos)
-        return std::nullopt;
-    pid_t pid = 0;
-    const auto [end, error] = std::from_chars(tail.data(), tail.data() + dash, pid);
-    if (error != std::errc() || end != tail.data() + dash || pid <= 0)
-        return std::nullopt;
-    return pid;
-}
+} // namespace
 
 // Removes the temporaries of `name` in `folder` whose process is gone: a run
 // killed between creating and renaming one leaves it behind. A running
 // process's temporary stays, whoever owns it.
-void removeStaleTemporaries(const fs::path &folder, const std::string &name)
+void AtomicFile::removeStaleTemporaries(const fs::path &folder, const std::string &name)
 {
     DIR *dir = ::opendir(folder.c_str());
     if (!dir)
         return;
-    const std::string prefix = "." + name + ".tmp-";
     while (const dirent *entry = ::readdir(dir)) {
-        const std::string_view entryName(entry->d_name);
-        if (!entryName.starts_with(prefix))
-            continue;
-        const std::optional<pid_t> owner = temporaryOwner(entryName.substr(prefix.size()));
+        const std::optional<unsigned long> owner = temporaryOwner(entry->d_name, name);
         // Signal 0 only asks whether the process exists.
-        if (!owner || ::kill(*owner, 0) == 0 || errno != ESRCH)
+        if (!owner || *owner > static_cast<unsigned long>(std::numeric_limits<pid_t>::max())
+            || ::kill(static_cast<pid_t>(*owner), 0) == 0 || errno != ESRCH)
             continue;
         struct stat found {};
         if (::fstatat(::dirfd(dir), entry->d_name, &found, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(found.st_mode))
@@ -85,8 +68,6 @@ void removeStaleTemporaries(const fs::path &folder, const std::string &name)
     }
     ::closedir(dir);
 }
-
-} // namespace
 
 AtomicFile::AtomicFile(const fs::path &file, Durability durability, Links links)
     : m_requested(file), m_file(resolveLink(file, links)), m_durability(durability)
@@ -115,8 +96,8 @@ AtomicFile::AtomicFile(const fs::path &file, Durability durability, Links links)
     removeStaleTemporaries(folder, m_file.filename().native());
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        m_temporary = folder / ("." + m_file.filename().native() + ".tmp-" + std::to_string(::getpid()) + "-"
-                                + std::to_string(counter++));
+        m_temporary = folder / temporaryName(m_file.filename().native(), static_cast<unsigned long>(::getpid()),
+                                             counter++);
         m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd < 0 && errno != EEXIST)
             break;

@@ -1,68 +1,154 @@
 #include "document/AtomicFile.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <atomic>
+#include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 
-#include <io.h>
-
 #include "document/Utf8.h"
+#include "document/WindowsText.h"
 
-// The new version goes through a stream; the rename replaces the old file in
-// one step.
+// The new version goes through a Win32 file handle, created only if no file
+// has its name yet, and is put in place by ReplaceFileW, which keeps the old
+// file's attributes and security, or by MoveFileExW when there is no old
+// file. Every failure reports the system's own reason.
 
 namespace pellugo {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The system's words for a Win32 error code, in UTF-8.
+std::string systemReason(DWORD error)
+{
+    wchar_t *text = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    std::wstring words = length && text ? std::wstring(text, length) : std::wstring();
+    LocalFree(text);
+    while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' || words.back() == L' '
+                              || words.back() == L'.'))
+        words.pop_back();
+    return words.empty() ? "error " + std::to_string(error) : utf8Of(words);
+}
+
+bool processIsGone(unsigned long pid)
+{
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (!process)
+        return GetLastError() == ERROR_INVALID_PARAMETER;
+    // A process that ended but whose handle someone still holds is gone too.
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
+} // namespace
+
+void AtomicFile::removeStaleTemporaries(const fs::path &folder, const std::string &fileName)
+{
+    WIN32_FIND_DATAW found;
+    const fs::path pattern = folder / (L"." + wideOf(fileName) + L".tmp-*");
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        const std::optional<unsigned long> owner = temporaryOwner(utf8Of(found.cFileName), fileName);
+        if (owner && processIsGone(*owner))
+            (void)DeleteFileW((folder / found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
 AtomicFile::AtomicFile(const fs::path &file, Durability durability, Links links)
     : m_requested(file), m_file(resolveLink(file, links)), m_durability(durability)
 {
-    std::error_code error;
-    const fs::file_status existing =
-        links == Links::Follow ? fs::status(m_file, error) : fs::symlink_status(m_file, error);
-    if (fs::exists(existing) && !fs::is_regular_file(existing) && !fs::is_symlink(existing))
+    const DWORD attributes = GetFileAttributesW(m_file.c_str());
+    bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (!exists) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            fail(systemReason(error));
+    }
+    // A link that is replaced counts as no file: its target keeps its bytes.
+    if (exists && links == Links::Replace && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        exists = false;
+    if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
         fail("not a regular file");
-    m_temporary = m_file;
-    m_temporary += ".tmp";
-    FILE *out = _wfopen(m_temporary.c_str(), L"wbx");
-    if (!out)
-        fail("cannot create \"" + pathText(m_temporary) + "\"");
-    m_stream = out;
+    // Replacing would succeed for some users anyway; a file marked read-only
+    // is the user's wish not to have it changed.
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY))
+        fail("the file is read-only");
+    m_replaces = exists;
+
+    const fs::path folder = m_file.has_parent_path() ? m_file.parent_path() : fs::path(L".");
+    const std::string name = pathText(m_file.filename());
+    removeStaleTemporaries(folder, name);
+    static std::atomic<unsigned> counter{0};
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
+        m_temporary = folder / wideOf(temporaryName(name, GetCurrentProcessId(), counter++));
+        HANDLE handle = CreateFileW(m_temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            m_handle = handle;
+            return;
+        }
+        error = GetLastError();
+    }
+    m_temporary.clear();
+    fail("cannot create a file in \"" + pathText(folder) + "\": " + systemReason(error));
 }
 
 AtomicFile::~AtomicFile()
 {
     if (m_committed)
         return;
-    if (m_stream)
-        std::fclose(m_stream);
-    if (!m_temporary.empty()) {
-        std::error_code ignored;
-        fs::remove(m_temporary, ignored);
-    }
+    if (m_handle)
+        CloseHandle(static_cast<HANDLE>(m_handle));
+    if (!m_temporary.empty())
+        (void)DeleteFileW(m_temporary.c_str());
 }
 
 void AtomicFile::write(std::string_view bytes)
 {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), m_stream) != bytes.size())
-        fail("writing failed");
+    while (!bytes.empty()) {
+        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(static_cast<HANDLE>(m_handle), bytes.data(), piece, &written, nullptr))
+            fail(systemReason(GetLastError()));
+        bytes.remove_prefix(written);
+    }
 }
 
 void AtomicFile::commit()
 {
-    FILE *out = std::exchange(m_stream, nullptr);
-    if (std::fflush(out) != 0 || (m_durability == Durability::Flushed && _commit(_fileno(out)) != 0)) {
-        std::fclose(out);
-        fail("writing failed");
+    HANDLE handle = static_cast<HANDLE>(std::exchange(m_handle, nullptr));
+    if (m_durability == Durability::Flushed && !FlushFileBuffers(handle)) {
+        const DWORD error = GetLastError();
+        CloseHandle(handle);
+        fail(systemReason(error));
     }
-    if (std::fclose(out) != 0)
-        fail("writing failed");
-    std::error_code error;
-    fs::rename(m_temporary, m_file, error);
-    if (error)
-        fail(error.message());
+    if (!CloseHandle(handle))
+        fail(systemReason(GetLastError()));
+    const DWORD writeThrough = m_durability == Durability::Flushed ? MOVEFILE_WRITE_THROUGH : 0;
+    if (m_replaces && ReplaceFileW(m_file.c_str(), m_temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                   nullptr, nullptr)) {
+        m_committed = true;
+        return;
+    }
+    // ReplaceFileW refuses some replacements a rename can do (on some file
+    // systems, or when the old file vanished meanwhile); whatever it left,
+    // the new version is still complete in the temporary.
+    const DWORD replaceError = m_replaces ? GetLastError() : ERROR_SUCCESS;
+    if (!MoveFileExW(m_temporary.c_str(), m_file.c_str(), MOVEFILE_REPLACE_EXISTING | writeThrough))
+        fail(systemReason(replaceError != ERROR_SUCCESS ? replaceError : GetLastError()));
     m_committed = true;
 }
 

@@ -7,7 +7,7 @@
 #include "document/Text.h"
 
 #ifdef _WIN32
-#include "startup/WindowsText.h"
+#include "document/WindowsText.h"
 #else
 #include <pwd.h>
 #include <unistd.h>

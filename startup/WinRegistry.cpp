@@ -2,7 +2,7 @@
 #ifdef _WIN32
 
 #include "startup/Registry.h"
-#include "startup/WindowsText.h"
+#include "document/WindowsText.h"
 
 namespace pellugo {
 namespace {
