@@ -8,6 +8,7 @@
 #include "document/SideCopies.h"
 #include "document/tests/support/TableTest.h"
 #include "document/tests/support/TempFolder.h"
+#include "document/tests/support/TimeZone.h"
 
 namespace pellugo {
 namespace {
@@ -102,8 +103,7 @@ class BackupHistory : public testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("TZ", "UTC", 1);
-        tzset();
+        useUtcAsLocalTime();
     }
 
     // Writes `bytes` as the list and its backup, as at a start, and dates the
