@@ -13,6 +13,7 @@
 #include "document/Vocabulary.h"
 #include "document/internal/FileReader.h"
 #include "document/internal/LibXml.h"
+#include "document/internal/Windows1252.h"
 #include "document/internal/XmlNames.h"
 
 namespace pellugo {
@@ -36,14 +37,6 @@ std::string tag(std::string_view name)
 }
 
 // ---- Decoding -------------------------------------------------------------
-
-// What the bytes 0x80 to 0x9F stand for in Windows-1252, the code page
-// installers write in when they write no UTF-8; 0 where it defines none.
-constexpr char16_t Windows1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
 
 struct Decoded {
     std::string text;
@@ -103,7 +96,7 @@ std::string utf8WithFallback(std::string_view bytes, Decoded &decoded)
             continue;
         }
         const auto byte = static_cast<unsigned char>(bytes[at++]);
-        const char32_t c = byte >= 0x80 && byte < 0xA0 ? Windows1252High[byte - 0x80] : byte;
+        const char32_t c = byte >= 0x80 && byte < 0xA0 ? xml::Windows1252High[byte - 0x80] : byte;
         note(decoded, out.size(), "characters that are not UTF-8 start here", "read them as Windows-1252");
         appendUtf8(out, c ? c : 0xFFFD);
     }
@@ -133,6 +126,7 @@ std::optional<std::string> declaredEncoding(std::string_view bytes)
 // none. A byte sequence the encoding does not define becomes U+FFFD.
 std::optional<std::string> convertWith(const std::string &encoding, std::string_view bytes, Decoded &decoded)
 {
+    xml::ensureWindows1252Reader();
     xmlCharEncodingHandler *handler = xmlFindCharEncodingHandler(encoding.c_str());
     if (!handler)
         return std::nullopt;

@@ -11,6 +11,7 @@
 
 #include "document/Load.h"
 #include "document/internal/LibXml.h"
+#include "document/internal/Windows1252.h"
 
 namespace pellugo::xml {
 
@@ -187,6 +188,7 @@ void initialiseOnce()
     static std::once_flag once;
     std::call_once(once, [] {
         xmlInitParser();
+        ensureWindows1252Reader();
         xmlSetExternalEntityLoader(refuseExternalEntity);
         xmlThrDefSetGenericErrorFunc(nullptr, keepGenericMessage);
     });
