@@ -214,6 +214,9 @@ TEST(Save, FailedWritesLeaveTheFileAndNoTemporary)
 
 TEST(Save, ReplacingKeepsPermissionsAndFollowsLinks)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need an administrator or developer mode on Windows";
+#endif
     TempFolder folder;
     const auto real = folder.write("real.xml", "old");
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
