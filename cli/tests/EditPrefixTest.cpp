@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
-#include "cli/Cli.h"
+#include "cli/tests/support/CliRun.h"
 #include "document/tests/support/Loaded.h"
 #include "document/tests/support/TableTest.h"
 #include "document/tests/support/TempFolder.h"
@@ -17,19 +15,6 @@ namespace {
 using namespace pellugo::test;
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun runWith(const FixedEnvironment &env, const std::vector<std::string> &args)
-{
-    std::ostringstream out, err;
-    const int status = runCli(args, out, err, env);
-    return {status, out.str(), err.str()};
-}
 
 // The Path values of the add-on blocks, as list prints them, one per line.
 std::string pathsIn(const fs::path &list)
@@ -66,7 +51,7 @@ TEST_P(LinuxPaths, AreWrittenInTheirWindowsFormAsTheBrowseButtonWritesThem)
         given.replace(0, 4, prefix.driveC().string());
 
     const CliRun added =
-        runWith(prefix.environment(), {"add", "--file", list.string(), "--name", "Deck", "--path", given});
+        runCliWith(prefix.environment(), {"add", "--file", list.string(), "--name", "Deck", "--path", given});
     EXPECT_EQ(added.status, row.status) << added.err;
     if (row.status != 0) {
         EXPECT_NE(added.err.find(list.string() + ": The simulator could not reach " + given), std::string::npos)
@@ -76,7 +61,7 @@ TEST_P(LinuxPaths, AreWrittenInTheirWindowsFormAsTheBrowseButtonWritesThem)
     }
     EXPECT_EQ(pathsIn(list), std::string(row.written) + "\n");
     // The same host path picks the block it added.
-    const CliRun disabled = runWith(prefix.environment(), {"disable", "--file", list.string(), "--path", given});
+    const CliRun disabled = runCliWith(prefix.environment(), {"disable", "--file", list.string(), "--path", given});
     EXPECT_EQ(disabled.status, 0) << disabled.err;
 }
 
@@ -96,9 +81,9 @@ TEST(LinuxPaths, SetPathTakesAHostPathToo)
     const TempPrefix prefix;
     const fs::path list = prefix.root() / "work/exe.xml";
     const FixedEnvironment env = prefix.environment();
-    ASSERT_EQ(runWith(env, {"add", "--file", list.string(), "--name", "A", "--path", "C:\\a.exe"}).status, 0);
+    ASSERT_EQ(runCliWith(env, {"add", "--file", list.string(), "--name", "A", "--path", "C:\\a.exe"}).status, 0);
     const CliRun set =
-        runWith(env, {"set", "--file", list.string(), "--index", "1", "Path", (prefix.driveC() / "b.exe").string()});
+        runCliWith(env, {"set", "--file", list.string(), "--index", "1", "Path", (prefix.driveC() / "b.exe").string()});
     EXPECT_EQ(set.status, 0) << set.err;
     EXPECT_EQ(pathsIn(list), "C:\\b.exe\n");
 }
@@ -113,22 +98,22 @@ TEST(DefaultList, IsTheOneWhereNames)
     fs::create_directories(folder);
     const FixedEnvironment env = prefix.environment();
 
-    const CliRun exe = runWith(env, {"add", "--name", "Deck", "--path", "C:\\deck.exe"});
+    const CliRun exe = runCliWith(env, {"add", "--name", "Deck", "--path", "C:\\deck.exe"});
     EXPECT_EQ(exe.status, 0) << exe.err;
     EXPECT_EQ(exe.out, (folder / "exe.xml").string() + ": added add-on block 1 \"Deck\"\n");
-    const CliRun dll = runWith(env, {"-d", "add", "--name", "Panel", "--path", "C:\\panel.dll"});
+    const CliRun dll = runCliWith(env, {"-d", "add", "--name", "Panel", "--path", "C:\\panel.dll"});
     EXPECT_EQ(dll.status, 0) << dll.err;
     EXPECT_EQ(dump(loadFile(folder / "dll.xml")->tree),
               "Descr=Launch\nFilename=dll.xml\nDisabled=False\nLaunch.ManualLoad=False\n"
               "Launch.Addon=\n  Disabled=False\n  ManualLoad=False\n  Name=Panel\n  Path=C:\\panel.dll\n");
-    EXPECT_EQ(runWith(env, {"list"}).out, "1\tFalse\tDeck\tC:\\\\deck.exe\n");
-    EXPECT_EQ(runWith(env, {"-d", "list"}).out, "1\tFalse\tPanel\tC:\\\\panel.dll\n");
+    EXPECT_EQ(runCliWith(env, {"list"}).out, "1\tFalse\tDeck\tC:\\\\deck.exe\n");
+    EXPECT_EQ(runCliWith(env, {"-d", "list"}).out, "1\tFalse\tPanel\tC:\\\\panel.dll\n");
 
     // A variable naming no Wine prefix is exit status 1, as for where, and
     // nothing is written anywhere.
     FixedEnvironment broken = env;
     broken.variables["WINEPREFIX"] = (prefix.root() / "missing").string();
-    const CliRun refused = runWith(broken, {"add", "--name", "Other", "--path", "C:\\other.exe"});
+    const CliRun refused = runCliWith(broken, {"add", "--name", "Other", "--path", "C:\\other.exe"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("is not a Wine prefix"), std::string::npos) << refused.err;
     EXPECT_FALSE(fs::exists(prefix.root() / "work/exe.xml"));
@@ -141,8 +126,8 @@ TEST(WhereJson, HoldsTheSameFactsAsTheText)
     prefix.touch(prefix.driveC() / "users/pilot/AppData/Roaming/Microsoft/FSX/exe.xml");
     const FixedEnvironment env = prefix.environment();
 
-    const CliRun text = runWith(env, {"where"});
-    const CliRun json = runWith(env, {"where", "--json"});
+    const CliRun text = runCliWith(env, {"where"});
+    const CliRun json = runCliWith(env, {"where", "--json"});
     EXPECT_EQ(json.status, text.status);
     const Json facts = Json::parse(json.out);
     EXPECT_EQ("mode: " + facts.at("mode").get<std::string>() + "\n"
@@ -156,8 +141,8 @@ TEST(WhereJson, HoldsTheSameFactsAsTheText)
                   + "prefix from: " + facts.at("prefixFrom").get<std::string>() + "\n",
               text.out);
 
-    const CliRun allText = runWith(env, {"where", "--all"});
-    const Json all = Json::parse(runWith(env, {"where", "--all", "--json"}).out);
+    const CliRun allText = runCliWith(env, {"where", "--all"});
+    const Json all = Json::parse(runCliWith(env, {"where", "--all", "--json"}).out);
     std::string lines;
     const auto yesNo = [](const Json &list) { return list.is_null() ? "-" : list.get<bool>() ? "yes" : "no"; };
     const auto orDash = [](const Json &text) { return text.is_null() ? "-" : text.get<std::string>(); };

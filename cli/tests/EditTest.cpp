@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
-#include "cli/Cli.h"
+#include "cli/tests/support/CliRun.h"
 #include "document/SideCopies.h"
 #include "document/tests/support/Loaded.h"
 #include "document/tests/support/TableTest.h"
@@ -19,12 +17,6 @@ using namespace std::string_literals;
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 // Runs in `folder`, with a home folder that holds no Wine prefix: the lists
 // the tests name with --file are the only ones there are.
 CliRun runIn(const TempFolder &folder, const std::vector<std::string> &args)
@@ -34,17 +26,7 @@ CliRun runIn(const TempFolder &folder, const std::vector<std::string> &args)
     env.current = folder.path();
     env.program = folder / "pellugo";
     env.variables["LANG"] = "en_US.UTF-8";
-    std::ostringstream out, err;
-    const int status = runCli(args, out, err, env);
-    return {status, out.str(), err.str()};
-}
-
-// `text` with every `from` replaced by `to`.
-std::string replaced(std::string text, std::string_view from, const std::string &to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
+    return runCliWith(env, args);
 }
 
 // Three add-on blocks: the second has no Disabled, the last two share a Name.
