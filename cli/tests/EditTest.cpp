@@ -410,5 +410,20 @@ TEST(Check, JsonHoldsTheSameFindings)
     EXPECT_GE(parsed.at("findings").size(), 2u);
 }
 
+TEST(Help, NamesEveryVerbAndOptionOfTheAddonBlocks)
+{
+    TempFolder folder;
+    const CliRun help = runIn(folder, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char *word : {"  list [--json]", "  add --name NAME --path PATH", "  remove SELECTOR",
+                             "  enable SELECTOR", "  disable SELECTOR", "  set SELECTOR ELEMENT VALUE",
+                             "  where --json", "  check --json FILE", "  --file FILE", "  --name NAME",
+                             "  --path PATH", "  --index N", "  --args ARGS", "  --disabled", "  --manual-load",
+                             "  --new-console", "  --no-new-console", "  --dll-start NAME", "  --dll-stop NAME",
+                             "  --all", "  --dry-run", "  --repair", "  --json"}) {
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    }
+}
+
 } // namespace
 } // namespace pellugo
