@@ -1,13 +1,18 @@
 #include "cli/Cli.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <map>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <ostream>
 #include <stdexcept>
 
+#include "cli/Edit.h"
+#include "cli/ListFile.h"
 #include "cli/Repair.h"
 #include "cli/Where.h"
 #include "document/EntryTree.h"
@@ -66,43 +71,91 @@ constexpr const char *Usage =
     "                      list to standard output and the repairs to standard\n"
     "                      error. A list that loads is left alone. Exit status 2\n"
     "                      when nothing could be recovered.\n"
+    "  where --json        The same facts as one JSON object; where --all --json:\n"
+    "                      an array of one object per location and system.\n"
+    "  check --json FILE   The findings as one JSON object.\n"
+    "\n"
+    "Add-on blocks, for installers and scripts. These work on the list the editor\n"
+    "would open (the one where names; with -d the dll.xml), on --file FILE or on\n"
+    "--sim ID's, and take the mode (the block's shape) as the editor does: -d,\n"
+    "or a FILE called dll.xml.\n"
+    "  list [--json]       One line per add-on block, fields separated by tabs and\n"
+    "                      escaped as dump escapes them: its position from 1,\n"
+    "                      Disabled, Name, Path. --json: one object with file,\n"
+    "                      mode, type, version, header (the header's elements)\n"
+    "                      and addons: per block index, disabled, name, path and\n"
+    "                      elements, every element in order as element and value.\n"
+    "                      Writes nothing.\n"
+    "  add --name NAME --path PATH [--args ARGS] [--disabled] [--manual-load] ...\n"
+    "                      Append an add-on block as New AddOn builds one for the\n"
+    "                      mode, with these values (enabled unless --disabled);\n"
+    "                      see the options below. When a block has the same Path\n"
+    "                      (letter case, / and \\ alike), that block is updated\n"
+    "                      in place instead, so a second add changes nothing. A\n"
+    "                      list that is not there is created.\n"
+    "  remove SELECTOR     Remove the add-on block SELECTOR picks.\n"
+    "  enable SELECTOR     Set its Disabled to False.\n"
+    "  disable SELECTOR    Set its Disabled to True.\n"
+    "  set SELECTOR ELEMENT VALUE\n"
+    "                      Set the block's ELEMENT (Disabled, ManualLoad, Name,\n"
+    "                      Path, CommandLine, NewConsole, DLLStartName,\n"
+    "                      DLLStopName, as the mode's blocks hold them) to VALUE;\n"
+    "                      on/off elements take True or False. A VALUE that starts\n"
+    "                      with - follows --.\n"
+    "  SELECTOR is --name NAME (as written), --path PATH (compared as add compares\n"
+    "  it) or --index N (the position list shows). A selector that matches no\n"
+    "  block, or several without --all, is exit status 1 and changes nothing.\n"
+    "  On Linux a PATH that starts with / is a file of this host, written in its\n"
+    "  Windows form through the Wine prefix as the editor's browse button writes\n"
+    "  it; other PATHs, and every PATH on Windows, are taken as given.\n"
+    "  Each writes as the editor saves: the backup, the check that no other\n"
+    "  program changed the list meanwhile, the atomic save; a failure leaves the\n"
+    "  list as it was. A damaged list is refused (exit status 2) unless --repair\n"
+    "  is given.\n"
     "\n"
     "FILE and OUT are regular files or links to one; a folder, a device or a pipe\n"
     "is refused at once. A file named - is given as ./-.\n"
     "\n"
     "Options:\n"
     "  -d                  dll mode. where then shows the dll.xml launch file\n"
-    "                      instead of exe.xml. dump, rewrite, check and repair\n"
+    "                      instead of exe.xml, and the add-on block verbs work on\n"
+    "                      dll.xml's blocks. dump, rewrite, check and repair\n"
     "                      read and write the FILE they are given, exe.xml or\n"
     "                      dll.xml alike: for them -d changes nothing, unless\n"
     "                      --sim names the list.\n"
-    "  --sim ID            Instead of FILE: the exe.xml (with -d the dll.xml) of\n"
-    "                      the known simulator location ID, in the Wine prefix\n"
-    "                      where chooses. IDs: fsx, fsx-se, p3d4, p3d5, p3d6,\n"
-    "                      msfs2020, msfs2020-store, msfs2024, msfs2024-store.\n"
+    "  --sim ID            Instead of FILE or --file: the exe.xml (with -d the\n"
+    "                      dll.xml) of the known simulator location ID, in the\n"
+    "                      Wine prefix where chooses. IDs: fsx, fsx-se, p3d4,\n"
+    "                      p3d5, p3d6, msfs2020, msfs2020-store, msfs2024,\n"
+    "                      msfs2024-store.\n"
     "                      Exit status 2 for an unknown ID or a list that\n"
     "                      simulator does not read.\n"
+    "  --file FILE         The list for list, add, remove, enable, disable and set.\n"
+    "  --name NAME         add: the block's Name; else a SELECTOR.\n"
+    "  --path PATH         add: the block's Path; else a SELECTOR.\n"
+    "  --index N           A SELECTOR: the block at position N, as list shows it.\n"
+    "  --args ARGS         add, exe.xml: the CommandLine.\n"
+    "  --disabled          add: Disabled True.\n"
+    "  --manual-load       add: ManualLoad True.\n"
+    "  --new-console       add, exe.xml: NewConsole True, as a new block has it.\n"
+    "  --no-new-console    add, exe.xml: NewConsole False.\n"
+    "  --dll-start NAME    add, dll.xml: the DLLStartName; with --dll-stop.\n"
+    "  --dll-stop NAME     add, dll.xml: the DLLStopName; with --dll-start.\n"
+    "  --all               For where, see above; for remove, enable, disable and\n"
+    "                      set: every block the selector matches.\n"
+    "  --dry-run           add, remove, enable, disable, set: write the list that\n"
+    "                      would be saved to standard output, and what would be\n"
+    "                      done to standard error; nothing is written to disk.\n"
+    "  --repair            add, remove, enable, disable, set: repair a damaged list\n"
+    "                      first, as repair does (the original is kept as\n"
+    "                      FILE.unreadable), then change it.\n"
+    "  --json              where, check and list: print JSON (UTF-8).\n"
     "  --                  End of the options: what follows is a command, a FILE\n"
     "                      or an OUT even when it starts with -.\n"
     "  --help              Show this text.\n"
     "\n"
-    "Exit status: 0 done, 1 failed, 2 unreadable file or wrong command line.\n";
-
-std::string escaped(const std::string &text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+    "Exit status: 0 done, 1 failed or nothing matched, 2 unreadable or damaged file\n"
+    "or wrong command line. Every message names the file.\n";
 
 int dump(const std::string &file, std::ostream &out)
 {
@@ -128,20 +181,13 @@ int rewrite(const std::string &file, const std::string &target, std::ostream &ou
     // its backup the list is not rewritten: nothing may be lost.
     std::unique_ptr<BackupWriter> backup;
     FileStamp loaded;
-    ContentHash hash;
     try {
         backup = std::make_unique<BackupWriter>(file);
     } catch (const std::exception &failure) {
         err << "pellugo-cli: " << failure.what() << '\n';
         return 1;
     }
-    (void)LoadTree(tree, values, file, [&](std::string_view bytes) {
-        hash.add(bytes);
-        loaded.size += bytes.size();
-        backup->write(bytes);
-    });
-    loaded.exists = true;
-    loaded.hash = hash.value();
+    (void)loadStamped(tree, values, file, loaded, [&](std::string_view bytes) { backup->write(bytes); });
     try {
         backup->commit();
     } catch (const std::exception &failure) {
@@ -149,17 +195,12 @@ int rewrite(const std::string &file, const std::string &target, std::ostream &ou
         return 1;
     }
     if (target == "-") {
-        out << layOutTree(tree, values) << std::flush;
-        if (!out)
-            throw std::runtime_error("cannot write to standard output");
+        printLayout(tree, values, out);
         return 0;
     }
     std::error_code error;
-    if ((target == file || fs::equivalent(file, target, error)) && !stampOf(file).sameContent(loaded)) {
-        err << "pellugo-cli: " << file << ": another program changed the list while pellugo-cli worked on it; "
-                                          "nothing was written\n";
+    if ((target == file || fs::equivalent(file, target, error)) && changedSinceRead(file, loaded, err))
         return 1;
-    }
     SaveTree(tree, values, target);
     return 0;
 }
@@ -196,6 +237,88 @@ int simulatorList(const std::string &id, bool dllMode, const Environment &env, s
     return 0;
 }
 
+// Every option, and the commands that take it.
+struct OptionUse {
+    std::string_view option;
+    std::vector<std::string_view> commands;
+};
+
+const std::vector<OptionUse> &optionUses()
+{
+    static const std::vector<std::string_view> listVerbs{"list", "add", "remove", "enable", "disable", "set"};
+    static const std::vector<std::string_view> changers{"add", "remove", "enable", "disable", "set"};
+    static const std::vector<std::string_view> selectors{"remove", "enable", "disable", "set"};
+    static const std::vector<std::string_view> addOnly{"add"};
+    static const std::vector<OptionUse> uses{
+        {"--all", {"where", "remove", "enable", "disable", "set"}},
+        {"--json", {"where", "check", "list"}},
+        {"--sim", {"dump", "rewrite", "check", "repair", "list", "add", "remove", "enable", "disable", "set"}},
+        {"--file", listVerbs},
+        {"--dry-run", changers},
+        {"--repair", changers},
+        {"--name", changers},
+        {"--path", changers},
+        {"--index", selectors},
+        {"--args", addOnly},
+        {"--disabled", addOnly},
+        {"--manual-load", addOnly},
+        {"--new-console", addOnly},
+        {"--no-new-console", addOnly},
+        {"--dll-start", addOnly},
+        {"--dll-stop", addOnly},
+    };
+    return uses;
+}
+
+// "a, b and c"
+std::string listed(const std::vector<std::string_view> &words)
+{
+    std::string text;
+    for (std::size_t at = 0; at < words.size(); ++at)
+        text += (at == 0 ? "" : at + 1 == words.size() ? " and " : ", ") + std::string(words[at]);
+    return text;
+}
+
+// The options of one command line.
+struct Options {
+    bool dllMode = false;
+    std::set<std::string, std::less<>> given;  // every option named, to check that the command takes it
+    std::map<std::string, std::string, std::less<>> values;  // the options that take a value
+    bool has(std::string_view option) const { return given.find(option) != given.end(); }
+    std::optional<std::string> value(std::string_view option) const
+    {
+        const auto found = values.find(option);
+        return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+};
+
+// The list the editor would open: FILE from --file, the list --sim names or
+// the settings folder's, as start-up settles it. Returns 0, or the exit
+// status after saying why there is none: as where, 1 when a variable names
+// a folder that is no Wine prefix.
+int listToEdit(const Options &options, const Environment &env, std::optional<StartupState> &state,
+               std::ostream &err)
+{
+    std::vector<std::string> args;
+    if (options.dllMode)
+        args.push_back("-d");
+    const bool named = options.has("--file") || options.has("--sim");
+    if (std::optional<std::string> file = options.value("--file")) {
+        // Start-up takes a FILE called -d or --sim for an option.
+        if (file->starts_with('-'))
+            file = "./" + *file;
+        args.push_back(*file);
+    } else if (const std::optional<std::string> id = options.value("--sim")) {
+        std::optional<fs::path> list;
+        if (const int status = simulatorList(*id, options.dllMode, env, list, err); status != 0)
+            return status;
+        args.push_back(pathText(*list));
+    }
+    state = runStartup(args, env);
+    // Where start-up looked for the designed list matters only for that list.
+    return named ? 0 : reportStartup(*state, err);
+}
+
 } // namespace
 
 int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
@@ -205,9 +328,11 @@ int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream
         err << "pellugo-cli: " << why << "\n\n" << Usage;
         return 2;
     };
-    bool dllMode = false;
-    bool allSystems = false;
-    std::optional<std::string> simId;
+    // The options that take a value, and what they call it.
+    static const std::map<std::string, std::string, std::less<>> withValue{
+        {"--sim", "an ID"},      {"--file", "a FILE"}, {"--name", "a NAME"},      {"--path", "a PATH"},
+        {"--index", "a number"}, {"--args", "ARGS"},   {"--dll-start", "a NAME"}, {"--dll-stop", "a NAME"}};
+    Options options;
     bool optionsEnded = false;
     std::vector<std::string> words;
     for (std::size_t at = 0; at < args.size(); ++at) {
@@ -220,15 +345,17 @@ int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream
         } else if (arg == "--help" || arg == "-h") {
             out << Usage;
             return 0;
-        } else if (arg == "--all") {
-            allSystems = true;
-        } else if (arg == "--sim") {
-            if (at + 1 == args.size())
-                return wrong("--sim takes an ID");
-            simId = args[++at];
         } else if (arg == "-d") {
-            // Only where looks for a list; the document verbs read and write either kind alike.
-            dllMode = true;
+            options.dllMode = true;
+        } else if (std::any_of(optionUses().begin(), optionUses().end(),
+                               [&](const OptionUse &use) { return use.option == arg; })) {
+            if (!options.given.insert(arg).second)
+                return wrong(arg + " is given twice");
+            if (const auto takes = withValue.find(arg); takes != withValue.end()) {
+                if (at + 1 == args.size())
+                    return wrong(arg + " takes " + takes->second);
+                options.values[arg] = args[++at];
+            }
         } else {
             // Taken for a file, a mistyped option could name what is written.
             return wrong("unknown option \"" + arg + "\"");
@@ -238,19 +365,24 @@ int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream
         return wrong("no command given");
 
     const std::string command = words[0];
-    if (allSystems && command != "where")
-        return wrong("--all is for where only");
-    if (simId) {
-        if (command != "dump" && command != "check" && command != "repair" && command != "rewrite")
-            return wrong("--sim is for dump, rewrite, check and repair only");
+    for (const OptionUse &use : optionUses()) {
+        if (options.has(use.option)
+            && std::find(use.commands.begin(), use.commands.end(), command) == use.commands.end())
+            return wrong(std::string(use.option) + " is for " + listed(use.commands) + " only");
+    }
+    const std::optional<std::string> simId = options.value("--sim");
+    const bool json = options.has("--json");
+    const bool listVerb = command == "list" || command == "add" || command == "remove" || command == "enable"
+        || command == "disable" || command == "set";
+    if (simId && !listVerb) {
         std::optional<fs::path> list;
-        if (const int status = simulatorList(*simId, dllMode, env, list, err); status != 0)
+        if (const int status = simulatorList(*simId, options.dllMode, env, list, err); status != 0)
             return status;
         // The list takes FILE's place; OUT, if any, follows it.
         words.insert(words.begin() + 1, pathText(*list));
     }
     // Else `rewrite -` would print the list instead of rewriting it in place.
-    if (words.size() >= 2 && words[1] == "-")
+    if (!listVerb && words.size() >= 2 && words[1] == "-")
         return wrong("FILE - is not read: standard input is no list; a file called - is ./-");
     try {
         if (command == "dump") {
@@ -261,12 +393,13 @@ int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream
         if (command == "where") {
             if (words.size() != 1)
                 return wrong("where takes no arguments");
-            return allSystems ? runWhereAll(env, out, err) : runWhere(dllMode, env, out, err);
+            return options.has("--all") ? runWhereAll(env, out, err, json)
+                                        : runWhere(options.dllMode, env, out, err, json);
         }
         if (command == "check") {
             if (words.size() != 2)
                 return wrong("check takes one FILE");
-            return runCheck(words[1], env, out, err);
+            return runCheck(words[1], env, out, err, json);
         }
         if (command == "repair") {
             if (words.size() != 2 && words.size() != 3)
@@ -277,6 +410,59 @@ int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream
             if (words.size() != 2 && words.size() != 3)
                 return wrong("rewrite takes FILE and an optional OUT");
             return rewrite(words[1], words.size() == 3 ? words[2] : words[1], out, err);
+        }
+        if (listVerb) {
+            const std::size_t wordsTaken = command == "set" ? 3 : 1;
+            if (words.size() != wordsTaken)
+                return wrong(command == "set" ? "set takes a selector, an ELEMENT and a VALUE"
+                                              : command + " takes no FILE; name the list with --file FILE");
+            if (simId && options.has("--file"))
+                return wrong("--sim and --file both name a list; give one");
+            if (options.has("--file") && options.value("--file")->empty())
+                return wrong("--file takes a FILE");
+            if (options.has("--new-console") && options.has("--no-new-console"))
+                return wrong("--new-console and --no-new-console contradict each other");
+            EditRequest request;
+            request.verb = command;
+            request.dryRun = options.has("--dry-run");
+            request.repair = options.has("--repair");
+            request.all = options.has("--all");
+            if (command == "add") {
+                if (!options.has("--name") || !options.has("--path"))
+                    return wrong("add takes --name NAME and --path PATH");
+                request.name = *options.value("--name");
+                request.path = *options.value("--path");
+                request.args = options.value("--args");
+                request.disabled = options.has("--disabled");
+                request.manualLoad = options.has("--manual-load");
+                if (options.has("--new-console") || options.has("--no-new-console"))
+                    request.newConsole = options.has("--new-console");
+                request.dllStart = options.value("--dll-start");
+                request.dllStop = options.value("--dll-stop");
+            } else if (command != "list") {
+                const std::pair<const char *, BlockSelector::By> kinds[] = {
+                    {"--name", BlockSelector::By::Name},
+                    {"--path", BlockSelector::By::Path},
+                    {"--index", BlockSelector::By::Index},
+                };
+                for (const auto &[option, by] : kinds) {
+                    if (!options.has(option))
+                        continue;
+                    if (request.selector)
+                        return wrong(command + " takes one of --name, --path and --index");
+                    request.selector = BlockSelector{by, *options.value(option)};
+                }
+                if (!request.selector)
+                    return wrong(command + " takes --name NAME, --path PATH or --index N");
+                if (command == "set") {
+                    request.element = words[1];
+                    request.value = words[2];
+                }
+            }
+            std::optional<StartupState> state;
+            if (const int status = listToEdit(options, env, state, err); status != 0)
+                return status;
+            return command == "list" ? runList(*state, json, out, err) : runEdit(*state, request, out, err);
         }
     } catch (const LoadError &error) {
         err << "pellugo-cli: " << error.what() << '\n';

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/Json.h"
+#include "cli/ListFile.h"
 #include "document/FileStamp.h"
 #include "document/Load.h"
 #include "document/Recover.h"
@@ -35,15 +37,6 @@ void print(std::ostream &out, const std::string &file, const Finding &finding)
     if (finding.line > 0)
         out << ':' << finding.line << ':' << finding.column;
     out << ": " << finding.kind << ": " << finding.text << '\n';
-}
-
-// A Path as the simulator compares it: letters A to Z in any case, "/" and
-// "\" alike.
-std::string pathKey(std::string_view path)
-{
-    std::string key = lowerAZ(path);
-    std::replace(key.begin(), key.end(), '/', '\\');
-    return key;
 }
 
 // The warnings about the entries of a list that reads.
@@ -95,7 +88,7 @@ void warn(const EntryTree &tree, const Recovery &read, const Environment &env, s
 
 } // namespace
 
-int runCheck(const std::string &file, const Environment &env, std::ostream &out, std::ostream &err)
+int runCheck(const std::string &file, const Environment &env, std::ostream &out, std::ostream &err, bool json)
 {
     std::vector<Finding> findings;
     bool errors = false;
@@ -104,7 +97,7 @@ int runCheck(const std::string &file, const Environment &env, std::ostream &out,
     try {
         (void)LoadTree(tree, values, file);
     } catch (const LoadError &error) {
-        if (error.reason().starts_with("cannot be")) {
+        if (cannotBeRead(error.reason())) {
             err << "pellugo-cli: " << error.what() << '\n';
             return 2;
         }
@@ -128,10 +121,32 @@ int runCheck(const std::string &file, const Environment &env, std::ostream &out,
     std::stable_sort(findings.begin(), findings.end(), [](const Finding &a, const Finding &b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
-    bool warnings = false;
-    for (const Finding &finding : findings) {
-        print(out, file, finding);
-        warnings = warnings || finding.kind == "warning";
+    const bool warnings = std::any_of(findings.begin(), findings.end(),
+                                      [](const Finding &finding) { return finding.kind == "warning"; });
+    if (json) {
+        JsonWriter writer(out);
+        writer.beginObject();
+        writer.member("file", file);
+        writer.key("findings");
+        writer.beginArray();
+        for (const Finding &finding : findings) {
+            writer.beginObject();
+            for (const auto &[key, number] : {std::pair{"line", finding.line}, std::pair{"column", finding.column}}) {
+                writer.key(key);
+                if (finding.line > 0)
+                    writer.value(number);
+                else
+                    writer.null();
+            }
+            writer.member("kind", finding.kind);
+            writer.member("text", finding.text);
+            writer.endObject();
+        }
+        writer.endArray();
+        writer.endObject();
+    } else {
+        for (const Finding &finding : findings)
+            print(out, file, finding);
     }
     return errors ? 2 : warnings ? 1 : 0;
 }
@@ -149,7 +164,7 @@ int runRepair(const std::string &file, const std::string &target, std::ostream &
             report << file << ": nothing to repair: the list loads as it is\n";
             return 0;
         } catch (const LoadError &error) {
-            if (error.reason().starts_with("cannot be")) {
+            if (cannotBeRead(error.reason())) {
                 err << "pellugo-cli: " << error.what() << '\n';
                 return 2;
             }
@@ -159,30 +174,18 @@ int runRepair(const std::string &file, const std::string &target, std::ostream &
     const FileStamp read = stampOf(file);
     EntryTree tree;
     DocumentValues values;
-    const Recovery recovery = recoverTreeFromFile(tree, values, file);
-    if (!recovery.recovered) {
-        err << "pellugo-cli: " << file << ": nothing could be recovered: " << recovery.nothingFound << '\n';
+    if (!recoverDamaged(file, tree, values, report, err))
         return 2;
-    }
-    for (const Repair &repair : recovery.repairs)
-        print(report, file, {repair.line, repair.column, "repaired", repair.text()});
     try {
         if (toOut) {
-            out << layOutTree(tree, values) << std::flush;
-            if (!out)
-                throw std::runtime_error("cannot write to standard output");
+            printLayout(tree, values, out);
             return 0;
         }
         std::error_code error;
         if (fs::equivalent(file, target, error) || target == file) {
-            if (!stampOf(file).sameContent(read)) {
-                err << "pellugo-cli: " << file << ": another program changed the list while pellugo-cli worked on it; "
-                                                  "nothing was written\n";
+            if (changedSinceRead(file, read, err))
                 return 1;
-            }
-            // The damaged original stays, byte for byte, beside the list.
-            const fs::path kept = keepUnreadableCopy(file);
-            out << file << ": the damaged original was kept in " << kept.string() << '\n';
+            keepDamagedOriginal(file, out);
         }
         SaveTree(tree, values, target);
     } catch (const std::exception &failure) {

@@ -14,8 +14,11 @@ namespace pellugo {
 // with the same Path, a Path whose program does not exist (resolved through
 // the Wine prefix `env` names; a note says when it cannot be), on/off values
 // other than True and False, a root other than SimBase.Document. Writes
-// nothing. Returns 0 without findings, 1 with warnings only, 2 with errors.
-int runCheck(const std::string &file, const Environment &env, std::ostream &out, std::ostream &err);
+// nothing. With `json`, one JSON object instead: the file and its findings,
+// each with line and column (null without a place), kind and text. Returns 0
+// without findings, 1 with warnings only, 2 with errors.
+int runCheck(const std::string &file, const Environment &env, std::ostream &out, std::ostream &err,
+             bool json = false);
 
 // Repairs a list that does not load: prints each repair as
 // "FILE:LINE:COLUMN: repaired: text" and writes the recovered list to

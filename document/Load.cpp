@@ -2,6 +2,7 @@
 
 #include <new>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "document/Recover.h"
@@ -242,6 +243,25 @@ std::string LoadTree(EntryTree &tree, DocumentValues &values, const fs::path &fi
         throw plainWords(error, file);
     }
     values.LaunchFileName = name;
+    return line;
+}
+
+std::string loadStamped(EntryTree &tree, DocumentValues &values, const fs::path &file, FileStamp &stamp,
+                        const ByteTap &tap)
+{
+    FileStamp read;
+    read.exists = true;
+    std::error_code error;
+    read.modified = fs::last_write_time(file, error);
+    ContentHash hash;
+    std::string line = LoadTree(tree, values, file, [&](std::string_view bytes) {
+        hash.add(bytes);
+        read.size += bytes.size();
+        if (tap)
+            tap(bytes);
+    });
+    read.hash = hash.value();
+    stamp = read;
     return line;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "document/EntryTree.h"
+#include "document/FileStamp.h"
 #include "document/RunValues.h"
 
 namespace pellugo {
@@ -50,6 +51,12 @@ using ByteTap = std::function<void(std::string_view bytes)>;
 // given, sees every byte read, so that the file is opened only once.
 std::string LoadTree(EntryTree &tree, DocumentValues &values, const std::filesystem::path &file,
                      const ByteTap &tap = {});
+
+// LoadTree that also takes `stamp`, what the file held, from the bytes it
+// reads, so that the file is read once; `tap` sees them too. `stamp` is only
+// set when the load succeeds.
+std::string loadStamped(EntryTree &tree, DocumentValues &values, const std::filesystem::path &file,
+                        FileStamp &stamp, const ByteTap &tap = {});
 
 // LoadTree over bytes in memory, touching no file and leaving LaunchFileName
 // alone; `name` names the text in errors.

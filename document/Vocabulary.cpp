@@ -1,5 +1,7 @@
 #include "document/Vocabulary.h"
 
+#include <algorithm>
+
 #include "document/Text.h"
 
 namespace pellugo {
@@ -30,14 +32,40 @@ bool isAddonBlockName(std::string_view name)
     return sameName(name, "launch.addon");
 }
 
+const std::vector<AddonElement> &addonElements()
+{
+    // A new add-on starts disabled until it has a program. Only libraries
+    // name the functions the simulator calls to start and stop them.
+    static const std::vector<AddonElement> elements{
+        {"Disabled", true, true, true, TrueWord},
+        {"ManualLoad", true, true, true, FalseWord},
+        {"Name", true, true, true, "AddOn"},
+        {"Path", true, true, true, ""},
+        {"CommandLine", true, false, true, ""},
+        {"NewConsole", true, false, true, TrueWord},
+        {"DLLStartName", false, true, false, ""},
+        {"DLLStopName", false, true, false, ""},
+    };
+    return elements;
+}
+
+const AddonElement *addonElement(std::string_view name)
+{
+    for (const AddonElement &element : addonElements()) {
+        if (sameName(name, lowerAZ(element.name)))
+            return &element;
+    }
+    return nullptr;
+}
+
+bool belongsTo(const AddonElement &element, Mode mode)
+{
+    return mode == Mode::Exe ? element.inExe : element.inDll;
+}
+
 bool isAddonChildName(std::string_view name)
 {
-    for (const std::string_view child :
-         {"disabled", "manualload", "name", "path", "commandline", "newconsole", "dllstartname", "dllstopname"}) {
-        if (sameName(name, child))
-            return true;
-    }
-    return false;
+    return addonElement(name) != nullptr;
 }
 
 bool isHeaderName(std::string_view name)
@@ -76,16 +104,18 @@ void addHeaderBlock(EntryTree &tree, std::string_view launchFileName)
 Item &addAddonBlock(EntryTree &tree, Mode mode)
 {
     Item &block = tree.appendRoot("Launch.Addon", "");
-    // A new add-on starts disabled until it has a program.
-    tree.appendChild(block, "Disabled", std::string(TrueWord));
-    tree.appendChild(block, "ManualLoad", std::string(FalseWord));
-    tree.appendChild(block, "Name", "AddOn");
-    tree.appendChild(block, "Path", "");
-    if (mode == Mode::Exe) {
-        tree.appendChild(block, "CommandLine", "");
-        tree.appendChild(block, "NewConsole", std::string(TrueWord));
+    for (const AddonElement &element : addonElements()) {
+        if (element.inNewBlock && belongsTo(element, mode))
+            tree.appendChild(block, std::string(element.name), std::string(element.newValue));
     }
     return block;
+}
+
+std::string pathKey(std::string_view path)
+{
+    std::string key = lowerAZ(path);
+    std::replace(key.begin(), key.end(), '/', '\\');
+    return key;
 }
 
 std::string fileNamePart(std::string_view windowsPath)

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/EntryTree.h"
 
@@ -32,9 +33,28 @@ inline constexpr std::string_view FalseWord = "False";
 [[nodiscard]] bool isAddonBlock(const Item &item);
 [[nodiscard]] bool isAddonBlockName(std::string_view name);
 
-// True for the names of the elements an add-on block holds: Disabled,
-// ManualLoad, Name, Path, CommandLine, NewConsole, DLLStartName and
-// DLLStopName, in any letter case.
+// An element an add-on block may hold.
+struct AddonElement {
+    std::string_view name;  // as the simulator spells it
+    bool inExe;             // exe.xml's blocks hold it
+    bool inDll;             // dll.xml's blocks hold it
+    bool inNewBlock;        // New AddOn writes it, with `newValue`
+    std::string_view newValue;
+};
+
+// Every element an add-on block may hold, in the order New AddOn writes them:
+// Disabled, ManualLoad, Name, Path, CommandLine, NewConsole, DLLStartName and
+// DLLStopName.
+[[nodiscard]] const std::vector<AddonElement> &addonElements();
+
+// The add-on element named `name` in any letter case, or null for none.
+[[nodiscard]] const AddonElement *addonElement(std::string_view name);
+
+// True when a block of a `mode` list holds `element`.
+[[nodiscard]] bool belongsTo(const AddonElement &element, Mode mode);
+
+// True for the names of the elements an add-on block holds (addonElements),
+// in any letter case.
 [[nodiscard]] bool isAddonChildName(std::string_view name);
 
 // True for the names of the header block's elements: Descr, Filename,
@@ -59,8 +79,13 @@ struct ValueControls {
 void addHeaderBlock(EntryTree &tree, std::string_view launchFileName);
 
 // Appends a Launch.Addon block as the last root-level item and returns it:
-// 7 items in exe mode, 5 in dll mode.
+// the new-block elements of addonElements for `mode`, 7 items in exe mode, 5
+// in dll mode.
 Item &addAddonBlock(EntryTree &tree, Mode mode);
+
+// A Path as the simulator compares it: letters A to Z in any case, "/" and
+// "\" alike. Two Paths name the same program when their keys are equal.
+[[nodiscard]] std::string pathKey(std::string_view path);
 
 // The file-name part of a Windows path: the text after its last "\" or ":".
 [[nodiscard]] std::string fileNamePart(std::string_view windowsPath);

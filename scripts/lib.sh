@@ -9,7 +9,7 @@ PELLUGO_BUILD="${PELLUGO_BUILD:-$PELLUGO_ROOT/build}"
 PELLUGO_PACKAGES=(
     cmake g++ make pkg-config
     libxml2-dev libxml2-utils
-    googletest libgtest-dev libbenchmark-dev
+    googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev
     qt6-base-dev libgl-dev
     fonts-dejavu-core fonts-liberation2
 )

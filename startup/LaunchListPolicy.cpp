@@ -95,13 +95,7 @@ OpenedList openLaunchList(EntryTree &tree, StartupState &state)
     } catch (const std::exception &failure) {
         opened.backupError = failure.what();
     }
-    ContentHash hash;
-    FileStamp stamp;
-    stamp.exists = true;
-    stamp.modified = fs::last_write_time(state.launchFile, error);
     const auto tap = [&](std::string_view bytes) {
-        hash.add(bytes);
-        stamp.size += bytes.size();
         if (!backup)
             return;
         try {
@@ -112,14 +106,12 @@ OpenedList openLaunchList(EntryTree &tree, StartupState &state)
         }
     };
     try {
-        opened.label1 = LoadTree(tree, state.values, state.launchFile, tap);
+        opened.label1 = loadStamped(tree, state.values, state.launchFile, opened.loaded, tap);
     } catch (const LoadError &failure) {
         backup.reset();
         openUnreadable(tree, state, opened, failure);
         return opened;
     }
-    stamp.hash = hash.value();
-    opened.loaded = stamp;
 
     opened.state = OpenedList::State::Loaded;
     if (backup) {
@@ -174,13 +166,13 @@ SaveQuestions saveQuestions(const OpenedList &opened, const StartupState &state)
 namespace {
 
 // The file as it is now; anything but a regular file counts as none.
-FileStamp stampNow(const StartupState &state)
+FileStamp stampNow(const fs::path &file)
 {
     std::error_code error;
-    if (!fs::is_regular_file(state.launchFile, error))
+    if (!fs::is_regular_file(file, error))
         return {};
     try {
-        return stampOf(state.launchFile);
+        return stampOf(file);
     } catch (const LoadError &) {
         // Unreadable now: other content than any that was read.
         FileStamp unreadable;
@@ -194,12 +186,17 @@ FileStamp stampNow(const StartupState &state)
 
 DiskChange diskChange(const OpenedList &opened, const StartupState &state)
 {
-    const FileStamp now = stampNow(state);
-    if (now.sameContent(opened.loaded))
+    return diskChange(opened.loaded, state.launchFile);
+}
+
+DiskChange diskChange(const FileStamp &loaded, const fs::path &file)
+{
+    const FileStamp now = stampNow(file);
+    if (now.sameContent(loaded))
         return DiskChange::None;
     if (!now.exists)
         return DiskChange::Deleted;
-    return opened.loaded.exists ? DiskChange::Changed : DiskChange::Appeared;
+    return loaded.exists ? DiskChange::Changed : DiskChange::Appeared;
 }
 
 ChangedQuestion changedQuestion(DiskChange change, const StartupState &state)
@@ -229,7 +226,7 @@ void saveLaunchList(const EntryTree &tree, const StartupState &state, OpenedList
     if (change == DiskChange::Changed || change == DiskChange::Appeared)
         (void)keepChangedCopy(state.launchFile);
     SaveTree(tree, state.values, state.launchFile);
-    opened.loaded = stampNow(state);
+    opened.loaded = stampNow(state.launchFile);
 }
 
 } // namespace pellugo

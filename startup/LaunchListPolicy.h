@@ -91,6 +91,10 @@ enum class DiskChange {
 
 [[nodiscard]] DiskChange diskChange(const OpenedList &opened, const StartupState &state);
 
+// What another program did to `file` since it held `loaded`; anything but a
+// regular file counts as no file.
+[[nodiscard]] DiskChange diskChange(const FileStamp &loaded, const std::filesystem::path &file);
+
 // What to ask when the file changed on disk: the question and the captions
 // of its three answers.
 struct ChangedQuestion {

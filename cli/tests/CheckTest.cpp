@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "cli/Cli.h"
+#include "cli/tests/support/CliRun.h"
 #include "document/tests/support/TableTest.h"
 #include "document/tests/support/TempFolder.h"
 #include "startup/tests/support/TempPrefix.h"
@@ -12,14 +12,6 @@ namespace {
 
 using namespace pellugo::test;
 namespace fs = std::filesystem;
-
-// `text` with every "FILE" replaced by `file`.
-std::string withFile(std::string text, const std::string &file)
-{
-    for (std::size_t at = text.find("FILE"); at != std::string::npos; at = text.find("FILE", at + file.size()))
-        text.replace(at, 4, file);
-    return text;
-}
 
 // A list, what check prints for it (FILE standing for the file as given) and
 // its exit status. The Wine prefix holds C:\Tools\Clouds\painter.exe and
@@ -45,7 +37,7 @@ TEST_P(Check, PrintsOneFindingPerLineAndExitsWithTheWorstKind)
 
     std::ostringstream out, err;
     EXPECT_EQ(runCli({"check", file}, out, err, prefix.environment()), row.status);
-    EXPECT_EQ(out.str(), withFile(row.out, file));
+    EXPECT_EQ(out.str(), replaced(row.out, "FILE", file));
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(readBytes(folder / "exe.xml"), row.text);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);

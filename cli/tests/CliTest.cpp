@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "cli/Cli.h"
+#include "cli/tests/support/CliRun.h"
 #include "document/tests/support/TempFolder.h"
 #ifndef _WIN32
 #include "document/tests/support/NonRegularFiles.h"
@@ -14,18 +14,9 @@ namespace {
 using namespace pellugo::test;
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun runCliOn(std::vector<std::string> args)
+CliRun runCliOn(const std::vector<std::string> &args)
 {
-    std::ostringstream out, err;
-    FixedEnvironment env;
-    const int status = runCli(args, out, err, env);
-    return {status, out.str(), err.str()};
+    return runCliWith(FixedEnvironment(), args);
 }
 
 const std::string ListBytes = "<SimBase.Document Type=\"Launch\" version=\"1,0\"><A>1</A></SimBase.Document>";

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "cli/Cli.h"
+#include "cli/tests/support/CliRun.h"
 #include "document/tests/support/Loaded.h"
 #include "document/tests/support/TableTest.h"
 #include "document/tests/support/TempFolder.h"
@@ -15,26 +15,9 @@ using namespace pellugo::test;
 using namespace std::string_literals;
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 CliRun runCliOn(const std::vector<std::string> &args)
 {
-    std::ostringstream out, err;
-    const FixedEnvironment env;
-    const int status = runCli(args, out, err, env);
-    return {status, out.str(), err.str()};
-}
-
-// `text` with every `from` replaced by `to`.
-std::string replaced(std::string text, std::string_view from, const std::string &to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
+    return runCliWith(FixedEnvironment(), args);
 }
 
 constexpr const char *Damaged = "<SimBase.Document Type=\"Launch\" version=\"1,0\">\n"

@@ -245,7 +245,7 @@ TEST(Sim, NamesTheListOfAKnownLocationInThePrefixInUse)
         {{"-d", "check", "--sim", "msfs2020"}, 2, "",
          "msfs2020 (Microsoft Flight Simulator (2020), Steam) reads no dll.xml"},
         {{"dump", "--sim"}, 2, "", "--sim takes an ID"},
-        {{"where", "--sim", "fsx"}, 2, "", "--sim is for dump, rewrite, check and repair only"},
+        {{"where", "--sim", "fsx"}, 2, "", "--sim is for dump, rewrite, check, repair, list, add, remove, enable, disable and set only"},
         {{"dump", "--sim", "fsx", "extra"}, 2, "", "dump takes one FILE"},
         // After --, --sim is a FILE.
         {{"--", "dump", "--sim"}, 2, "", "--sim"},

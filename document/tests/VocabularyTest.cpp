@@ -124,5 +124,83 @@ TEST(ChosenFiles, FillNameAndDisabledOfTheBlockOnly)
     EXPECT_EQ(tree.value(findItem(tree, "Launch.Addon[2]/Name")), "my.tool");
 }
 
+// An element name in any letter case, the spelling it is written in (null:
+// no add-on element), and whether exe.xml's and dll.xml's blocks hold it.
+struct ElementCase : TableRow {
+    const char *name;
+    const char *spelling;
+    bool exe;
+    bool dll;
+};
+
+class AddonElements : public testing::TestWithParam<ElementCase> {};
+
+TEST_P(AddonElements, AreFoundInAnyLetterCaseAndBelongToTheirModes)
+{
+    const ElementCase &row = GetParam();
+    const AddonElement *element = addonElement(row.name);
+    EXPECT_EQ(isAddonChildName(row.name), row.spelling != nullptr);
+    if (!row.spelling) {
+        EXPECT_EQ(element, nullptr);
+        return;
+    }
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->name, row.spelling);
+    EXPECT_EQ(belongsTo(*element, Mode::Exe), row.exe);
+    EXPECT_EQ(belongsTo(*element, Mode::Dll), row.dll);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, AddonElements,
+    testing::Values(ElementCase{"Disabled", "disabled", "Disabled", true, true},
+                    ElementCase{"ManualLoad", "MANUALLOAD", "ManualLoad", true, true},
+                    ElementCase{"CommandLine", "commandline", "CommandLine", true, false},
+                    ElementCase{"NewConsole", "NewConsole", "NewConsole", true, false},
+                    ElementCase{"DllStartName", "dllStartName", "DLLStartName", false, true},
+                    ElementCase{"DllStopName", "DLLSTOPNAME", "DLLStopName", false, true},
+                    ElementCase{"HeaderOnly", "Launch.ManualLoad", nullptr, false, false},
+                    ElementCase{"Block", "Launch.Addon", nullptr, false, false},
+                    ElementCase{"NotQuite", "Path ", nullptr, false, false}),
+    RowLabel());
+
+TEST(AddonElements, NewAddOnWritesTheNewBlockElementsOfTheModeInTableOrder)
+{
+    for (const Mode mode : {Mode::Exe, Mode::Dll}) {
+        EntryTree tree;
+        const Item &block = addAddonBlock(tree, mode);
+        std::vector<std::string> written;
+        for (const auto &child : block.children())
+            written.push_back(child->name() + "=" + tree.value(*child));
+        std::vector<std::string> table;
+        for (const AddonElement &element : addonElements()) {
+            if (element.inNewBlock && belongsTo(element, mode))
+                table.push_back(std::string(element.name) + "=" + std::string(element.newValue));
+        }
+        EXPECT_EQ(written, table);
+    }
+}
+
+struct PathKeyCase : TableRow {
+    const char *a;
+    const char *b;
+    bool same;
+};
+
+class PathKeys : public testing::TestWithParam<PathKeyCase> {};
+
+TEST_P(PathKeys, NameTheSameProgramAsTheSimulatorComparesThem)
+{
+    EXPECT_EQ(pathKey(GetParam().a) == pathKey(GetParam().b), GetParam().same);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, PathKeys,
+    testing::Values(PathKeyCase{"LetterCase", "C:\\Tools\\A.exe", "c:\\tools\\a.EXE", true},
+                    PathKeyCase{"Slashes", "C:/Tools/a.exe", "C:\\Tools\\a.exe", true},
+                    PathKeyCase{"NonAsciiCaseCounts", "C:\\\xc3\x84.exe", "C:\\\xc3\xa4.exe", false},
+                    PathKeyCase{"OtherFile", "C:\\Tools\\a.exe", "C:\\Tools\\b.exe", false},
+                    PathKeyCase{"DoubledSeparatorCounts", "C:\\\\a.exe", "C:\\a.exe", false}),
+    RowLabel());
+
 } // namespace
 } // namespace pellugo

@@ -1,0 +1,57 @@
+#pragma once
+// `pellugo-cli list`, `add`, `remove`, `enable`, `disable` and `set`: the
+// add-on blocks of a launch list, read and changed as the editor does.
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "startup/Startup.h"
+
+namespace pellugo {
+
+// Which add-on blocks a verb works on.
+struct BlockSelector {
+    enum class By { Name, Path, Index };
+    By by = By::Name;
+    std::string value;  // the Name as written, a Path, or a position from 1
+};
+
+// One change to the add-on blocks of the list start-up settled on.
+struct EditRequest {
+    std::string verb;  // add, remove, enable, disable or set
+    bool dryRun = false;  // print the saved layout instead of writing it
+    bool repair = false;  // repair a damaged list first, as `repair` does
+    bool all = false;     // change every block the selector matches
+    std::optional<BlockSelector> selector;  // remove, enable, disable, set
+    std::string element;                    // set: the element's name
+    std::string value;                      // set: its new value
+    // add: the block's values.
+    std::string name;
+    std::string path;
+    std::optional<std::string> args;
+    bool disabled = false;
+    bool manualLoad = false;
+    std::optional<bool> newConsole;
+    std::optional<std::string> dllStart;
+    std::optional<std::string> dllStop;
+};
+
+// Prints one line per add-on block of `state.launchFile`, fields separated
+// by tabs and escaped as dump escapes them: its position from 1, its
+// Disabled, Name and Path (the last element of that name; empty when there
+// is none). With `json`, one JSON object: file, mode, type, version, the
+// header's elements and the add-on blocks with every element. Writes
+// nothing. Returns 0, or 2 for a list that cannot be read or is damaged.
+int runList(const StartupState &state, bool json, std::ostream &out, std::ostream &err);
+
+// Carries out `request` on `state.launchFile` and saves it as the editor
+// does: backup, change check, atomic save; `add` creates a list that is not
+// there. What was done goes to `out`, or to `err` with --dry-run, which puts
+// the list's bytes on `out` and writes nothing. Returns 0 when done, 1 when
+// nothing matched, several blocks matched without `all`, or writing failed,
+// 2 for a wrong request or a list that cannot be read or is damaged (unless
+// `repair`).
+int runEdit(const StartupState &state, const EditRequest &request, std::ostream &out, std::ostream &err);
+
+} // namespace pellugo

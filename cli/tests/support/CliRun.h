@@ -1,0 +1,36 @@
+#pragma once
+// Running pellugo-cli in a test as main runs it, with what it printed.
+
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/Cli.h"
+#include "startup/Environment.h"
+
+namespace pellugo::test {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs the command line `args` (without the program's name) in `env`.
+inline CliRun runCliWith(const Environment &env, const std::vector<std::string> &args)
+{
+    std::ostringstream out, err;
+    const int status = runCli(args, out, err, env);
+    return {status, out.str(), err.str()};
+}
+
+// `text` with every `from` replaced by `to`, for the placeholders of tables.
+inline std::string replaced(std::string text, std::string_view from, const std::string &to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+} // namespace pellugo::test
