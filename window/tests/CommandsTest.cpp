@@ -1,6 +1,7 @@
 // The add-on commands, the save question on closing, and the logo link.
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,9 +42,10 @@ std::string addonDump(const std::string &name, const std::string &path)
 const std::string NewExeBlock = addonDump("AddOn", "");
 const std::string NewDllBlock = "Launch.Addon=\n  Disabled=True\n  ManualLoad=False\n  Name=AddOn\n  Path=\n";
 
+// A file as the file dialog hands it over.
 QString nativePath(const std::filesystem::path &path)
 {
-    return QString::fromStdString(path.string());
+    return QDir::toNativeSeparators(QString::fromStdU16String(path.u16string()));
 }
 
 } // namespace
@@ -217,30 +219,30 @@ void CommandsTest::browse_data()
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("item");      // the Path item
     QTest::addColumn<QString>("picked");    // below drive C: of the prefix; empty: cancelled
-    QTest::addColumn<QString>("dumpAfter");
+    QTest::addColumn<QString>("dumpAfter");  // {C:}: how the simulator names drive C:
     QTest::addColumn<QString>("chosen");
 
     const QString block = QString::fromStdString(Header + addonXml("Old", "C:\\old.exe"));
     QTest::newRow("my.tool.exe") << block << "Launch.Addon/Path" << "Tools/my.tool.exe"
                                  << QString::fromStdString(HeaderDump) + "Launch.Addon=\n  Disabled=False\n"
-                                    "  ManualLoad=False\n  Name=my.tool\n  Path=C:\\Tools\\my.tool.exe\n"
+                                    "  ManualLoad=False\n  Name=my.tool\n  Path={C:}\\Tools\\my.tool.exe\n"
                                     "  CommandLine=\n  NewConsole=True\n"
                                  << "my.tool.exe";
     QTest::newRow("cancelled") << block << "Launch.Addon/Path" << ""
                                << QString::fromStdString(HeaderDump + addonDump("Old", "C:\\old.exe")) << "";
     QTest::newRow("name without a dot") << block << "Launch.Addon/Path" << "Tools/tool"
                                         << QString::fromStdString(HeaderDump) + "Launch.Addon=\n  Disabled=False\n"
-                                           "  ManualLoad=False\n  Name=tool\n  Path=C:\\Tools\\tool\n"
+                                           "  ManualLoad=False\n  Name=tool\n  Path={C:}\\Tools\\tool\n"
                                            "  CommandLine=\n  NewConsole=True\n"
                                         << "tool";
     QTest::newRow("siblings in capitals, any parent")
         << "<Group><NAME>n</NAME><DISABLED>True</DISABLED><PATH/></Group>" << "Group/PATH" << "a b/c.d.dll"
-        << "Group=\n  NAME=c.d\n  DISABLED=False\n  PATH=C:\\a b\\c.d.dll\n" << "c.d.dll";
+        << "Group=\n  NAME=c.d\n  DISABLED=False\n  PATH={C:}\\a b\\c.d.dll\n" << "c.d.dll";
     QTest::newRow("no Name or Disabled sibling") << "<Launch.Addon><Path/><Other>o</Other></Launch.Addon>"
                                                  << "Launch.Addon/Path" << "x.exe"
-                                                 << "Launch.Addon=\n  Path=C:\\x.exe\n  Other=o\n" << "x.exe";
+                                                 << "Launch.Addon=\n  Path={C:}\\x.exe\n  Other=o\n" << "x.exe";
     QTest::newRow("top-level Path") << "<Path>old</Path><Name>n</Name><Disabled>True</Disabled>" << "Path" << "x.exe"
-                                    << "Path=C:\\x.exe\nName=n\nDisabled=True\n" << "x.exe";
+                                    << "Path={C:}\\x.exe\nName=n\nDisabled=True\n" << "x.exe";
 }
 
 void CommandsTest::browse()
@@ -259,7 +261,7 @@ void CommandsTest::browse()
     const std::string path = item.toStdString();
     run.click(path);
     QVERIFY(form.Button3->isVisible());
-    const std::filesystem::path host = run.prefix() / "drive_c" / picked.toStdString();
+    const std::filesystem::path host = run.driveC() / picked.toStdString();
     run.dialogs.openResults.push_back(picked.isEmpty() ? ScriptedDialogs::cancel()
                                                        : ScriptedDialogs::accept(nativePath(host)));
 
@@ -271,7 +273,8 @@ void CommandsTest::browse()
     QCOMPARE(request.filterIndex, 1);
     QCOMPARE(std::filesystem::path(request.folder.toStdString()), run.companionsFolder());
 
-    QCOMPARE(QString::fromStdString(dump(run.entries())), dumpAfter);
+    QCOMPARE(QString::fromStdString(dump(run.entries())),
+             dumpAfter.replace("{C:}", QString::fromStdString(run.driveCText())));
     QCOMPARE(QString::fromStdString(form.chosenFileName()), chosen);
     if (!picked.isEmpty())
         QCOMPARE(form.Edit1->text(), QString::fromStdString(run.value(path)));
@@ -308,7 +311,7 @@ void CommandsTest::browseKeepsTheFilter()
     for (const int filter : chosenFilters) {
         // A cancelled dialog reports a filter of its own, which counts for nothing.
         run.dialogs.openResults.push_back(filter == 0 ? Dialogs::OpenResult{false, QString(), 2}
-                                                      : ScriptedDialogs::accept(nativePath(run.prefix() / "drive_c" / "x.dll"), filter));
+                                                      : ScriptedDialogs::accept(nativePath(run.driveC() / "x.dll"), filter));
         QTest::mouseClick(form.Button3, Qt::LeftButton);
     }
     QList<int> offered;
@@ -339,6 +342,9 @@ void CommandsTest::browseRefusesWhatTheSimulatorCannotReach()
     QFETCH(quint32, langId);
     QFETCH(QString, picked);
     QFETCH(QString, refusal);
+#ifdef _WIN32
+    QSKIP("Windows reaches every file it has: no drive mapping to fall outside of");
+#endif
 
     FormFixture run;
     run.writeLaunchFile(launchXml(Header + addonXml("Old", "C:\\old.exe")));
@@ -374,7 +380,7 @@ void CommandsTest::clearStructureAfterLoad()
 
     QTest::mouseClick(form.Button5, Qt::LeftButton);
 
-    const std::string loadedName = FormFixture::windowsLaunchFile();
+    const std::string loadedName = run.windowsLaunchFile();
     QVERIFY(loadedName.size() > 80);
     QCOMPARE(dump(run.entries()), "Descr=Launch\nFilename=" + loadedName.substr(0, 80)
                                       + "\nDisabled=False\nLaunch.ManualLoad=False\n");
@@ -618,7 +624,7 @@ void CommandsTest::endToEnd()
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     run.click("Launch.Addon/Path");
     run.dialogs.openResults.push_back(
-        ScriptedDialogs::accept(nativePath(run.prefix() / "drive_c" / "Tools" / "my.tool.exe")));
+        ScriptedDialogs::accept(nativePath(run.driveC() / "Tools" / "my.tool.exe")));
     QTest::mouseClick(form.Button3, Qt::LeftButton);
     run.click("Launch.Addon/ManualLoad");
     QTest::mouseClick(form.CheckBox1, Qt::LeftButton, {}, QPoint(6, form.CheckBox1->height() / 2));
@@ -627,7 +633,9 @@ void CommandsTest::endToEnd()
 
     QVERIFY(!form.isVisible());
     QVERIFY(run.dialogs.errors.isEmpty());
-    QCOMPARE(readFile(form.state().launchFile), readFile(PELLUGO_WINDOW_TEST_DATA "/header-and-my-tool.xml"));
+    const QString expected = QString::fromStdString(readFile(PELLUGO_WINDOW_TEST_DATA "/header-and-my-tool.xml"))
+                                 .replace("<Path>C:\\", QString::fromStdString("<Path>" + run.driveCText() + "\\"));
+    QCOMPARE(QString::fromStdString(readFile(form.state().launchFile)), expected);
 }
 
 QTEST_MAIN(CommandsTest)

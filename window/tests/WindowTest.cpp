@@ -295,6 +295,9 @@ void WindowTest::label1AfterLoadAndWithoutFile()
 // shows; the designed working-folder list is opened all the same.
 void WindowTest::prefixThatIsNoPrefixIsSaidOnce()
 {
+#ifdef _WIN32
+    QSKIP("Windows programs run in no Wine prefix");
+#endif
     FormFixture run;
     std::filesystem::remove_all(run.prefix() / "drive_c");
     TForm1 &form = run.start();
@@ -707,7 +710,7 @@ void WindowTest::shownAddonNameFollowsItsValue()
     run.click("Launch.Addon[1]/Path");
     changed.clear();
     run.dialogs.openResults.push_back(ScriptedDialogs::accept(
-        QString::fromStdString((run.prefix() / "drive_c" / "Tools" / "cloud.painter.exe").string())));
+        QString::fromStdString((run.driveC() / "Tools" / "cloud.painter.exe").string())));
     QTest::mouseClick(form.Button3, Qt::LeftButton);
     QCOMPARE(shown("Launch.Addon[1]"), QString("cloud.painter"));
     QVERIFY(announced("Launch.Addon[1]"));

@@ -2,6 +2,9 @@
 // One run of the editor window in a temporary Wine prefix: the launch file
 // lies in the prefix's settings folder, the dialogs are answered by a script,
 // and the tree's model is checked by QAbstractItemModelTester throughout.
+// On Windows the same folders serve without Wine: the prefix's registry files
+// stand in for the system registry and drive_c is an ordinary folder, which
+// the registry names by its full path.
 
 #include <filesystem>
 #include <fstream>
@@ -12,15 +15,18 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
 #include "document/EntryTree.h"
+#include "document/Utf8.h"
 #include "document/tests/support/FindItem.h"
 #include "document/tests/support/TreeDump.h"
 #include "startup/Environment.h"
 #include "startup/Startup.h"
+#include "startup/WineRegistry.h"
 #include "window/EntryModel.h"
 #include "window/EntryTreeView.h"
 #include "window/Unit1.h"
@@ -57,37 +63,55 @@ class FormFixture {
 public:
     // Long enough that the launch file's Windows path runs past 80 characters.
     static constexpr const char *UserName = "a-pilot-whose-user-name-runs-long-enough";
-    // The launch file as the simulator knows it.
-    [[nodiscard]] static std::string windowsLaunchFile(const char *name = "exe.xml")
-    {
-        return "C:\\users\\" + std::string(UserName) + "\\AppData\\Roaming\\Microsoft\\FSX\\" + name;
-    }
 
     FormFixture()
     {
         // Drive C: of the prefix, its registry with the user's application
         // data folder and the companion programs' folder.
+        std::filesystem::create_directories(companionsFolder());
+#ifndef _WIN32
         std::filesystem::create_directories(prefix() / "dosdevices");
-        std::filesystem::create_directories(prefix() / "drive_c" / "Brossel");
         std::filesystem::create_directory_symlink("../drive_c", prefix() / "dosdevices" / "c:");
+#endif
         writeFile(prefix() / "user.reg",
                   "WINE REGISTRY Version 2\n\n#arch=win64\n\n"
                   "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell Folders] 1700000000\n"
-                  "\"AppData\"=\"C:\\\\users\\\\" + std::string(UserName) + "\\\\AppData\\\\Roaming\"\n");
+                  "\"AppData\"=\""
+                      + registryText(driveCText() + "\\users\\" + UserName + "\\AppData\\Roaming") + "\"\n");
         writeFile(prefix() / "system.reg",
                   "WINE REGISTRY Version 2\n\n#arch=win64\n\n"
-                  "[Software\\\\Wow6432Node\\\\Brossel] 1700000000\n\"Path\"=\"C:\\\\Brossel\"\n");
+                  "[Software\\\\Wow6432Node\\\\Brossel] 1700000000\n"
+                  "\"Path\"=\"" + registryText(driveCText() + "\\Brossel") + "\"\n");
     }
 
-    [[nodiscard]] std::filesystem::path prefix() const
+    // The run's own temporary folder; it holds the prefix.
+    [[nodiscard]] std::filesystem::path folder() const
     {
-        return std::filesystem::path(m_dir.path().toStdString()) / "prefix";
+        return std::filesystem::path(QDir::toNativeSeparators(m_dir.path()).toStdU16String());
+    }
+    [[nodiscard]] std::filesystem::path prefix() const { return folder() / "prefix"; }
+    // The host folder of the simulator's drive C:.
+    [[nodiscard]] std::filesystem::path driveC() const { return prefix() / "drive_c"; }
+    // How the simulator names driveC(), without a trailing backslash: "C:" in
+    // the prefix; on Windows the folder's full path.
+    [[nodiscard]] std::string driveCText() const
+    {
+#ifdef _WIN32
+        return pathText(driveC());
+#else
+        return "C:";
+#endif
     }
     [[nodiscard]] std::filesystem::path settingsFolder() const
     {
-        return prefix() / "drive_c" / "users" / UserName / "AppData" / "Roaming" / "Microsoft" / "FSX";
+        return driveC() / "users" / UserName / "AppData" / "Roaming" / "Microsoft" / "FSX";
     }
-    [[nodiscard]] std::filesystem::path companionsFolder() const { return prefix() / "drive_c" / "Brossel"; }
+    [[nodiscard]] std::filesystem::path companionsFolder() const { return driveC() / "Brossel"; }
+    // The launch file as the simulator knows it.
+    [[nodiscard]] std::string windowsLaunchFile(const char *name = "exe.xml") const
+    {
+        return driveCText() + "\\users\\" + UserName + "\\AppData\\Roaming\\Microsoft\\FSX\\" + name;
+    }
 
     void writeLaunchFile(std::string_view bytes, const char *name = "exe.xml")
     {
@@ -97,12 +121,27 @@ public:
     // Creates the window as the program does, with `args` after the program's name.
     TForm1 &start(std::vector<std::string> args = {}, std::uint32_t langId = English)
     {
-        m_environment.variables["WINEPREFIX"] = prefix().string();
-        m_environment.home = m_dir.path().toStdString();
-        m_environment.current = m_dir.path().toStdString();
-        m_environment.program = std::filesystem::path(m_dir.path().toStdString()) / "bin" / "pellugo";
+        m_environment.home = folder();
+        m_environment.current = folder();
+        m_environment.program = folder() / "bin" / "pellugo";
         m_environment.langId = langId;
+#ifdef _WIN32
+        // The system registry is the user's: start-up reads the prefix's
+        // registry files instead, as they are when the window opens, and
+        // takes paths as they are, as on Windows.
+        form = std::make_unique<TForm1>(
+            [this, args] {
+                HostSystem host;
+                host.registry = std::make_shared<WineRegistry>(RegistryHive::load(prefix() / "user.reg"),
+                                                               RegistryHive::load(prefix() / "system.reg"));
+                host.paths = std::make_shared<IdentityPaths>();
+                return runStartup(args, m_environment, host);
+            },
+            dialogs);
+#else
+        m_environment.variables["WINEPREFIX"] = prefix().string();
         form = std::make_unique<TForm1>([this, args] { return runStartup(args, m_environment); }, dialogs);
+#endif
         tester = std::make_unique<QAbstractItemModelTester>(form->model(),
                                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
         return *form;
@@ -151,6 +190,18 @@ public:
     std::unique_ptr<QAbstractItemModelTester> tester;
 
 private:
+    // `text` as a registry file quotes it.
+    [[nodiscard]] static std::string registryText(std::string_view text)
+    {
+        std::string quoted;
+        for (const char c : text) {
+            if (c == '\\' || c == '"')
+                quoted += '\\';
+            quoted += c;
+        }
+        return quoted;
+    }
+
     void select(const QModelIndex &target) { form->tree->setCurrentIndex(target); }
     void click(const QModelIndex &target)
     {
