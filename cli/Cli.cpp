@@ -21,6 +21,7 @@
 #include "document/Save.h"
 #include "document/SideCopies.h"
 #include "document/Utf8.h"
+#include "startup/Paths.h"
 #include "startup/SimulatorLists.h"
 
 namespace pellugo {
@@ -161,7 +162,7 @@ int dump(const std::string &file, std::ostream &out)
 {
     EntryTree tree;
     DocumentValues values;
-    const std::string header = LoadTree(tree, values, file);
+    const std::string header = LoadTree(tree, values, pathFromUtf8(file));
     out << escaped(header) << '\n';
     std::size_t index = 0;
     const auto &entries = tree.values();
@@ -182,12 +183,12 @@ int rewrite(const std::string &file, const std::string &target, std::ostream &ou
     std::unique_ptr<BackupWriter> backup;
     FileStamp loaded;
     try {
-        backup = std::make_unique<BackupWriter>(file);
+        backup = std::make_unique<BackupWriter>(pathFromUtf8(file));
     } catch (const std::exception &failure) {
         err << "pellugo-cli: " << failure.what() << '\n';
         return 1;
     }
-    (void)loadStamped(tree, values, file, loaded, [&](std::string_view bytes) { backup->write(bytes); });
+    (void)loadStamped(tree, values, pathFromUtf8(file), loaded, [&](std::string_view bytes) { backup->write(bytes); });
     try {
         backup->commit();
     } catch (const std::exception &failure) {
@@ -199,9 +200,9 @@ int rewrite(const std::string &file, const std::string &target, std::ostream &ou
         return 0;
     }
     std::error_code error;
-    if ((target == file || fs::equivalent(file, target, error)) && changedSinceRead(file, loaded, err))
+    if ((target == file || fs::equivalent(pathFromUtf8(file), pathFromUtf8(target), error)) && changedSinceRead(file, loaded, err))
         return 1;
-    SaveTree(tree, values, target);
+    SaveTree(tree, values, pathFromUtf8(target));
     return 0;
 }
 

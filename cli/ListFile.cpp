@@ -7,6 +7,7 @@
 #include "document/SideCopies.h"
 #include "document/Utf8.h"
 #include "startup/LaunchListPolicy.h"
+#include "startup/Paths.h"
 
 namespace pellugo {
 
@@ -35,7 +36,7 @@ void printLayout(const EntryTree &tree, const DocumentValues &values, std::ostre
 
 bool changedSinceRead(const std::string &file, const FileStamp &read, std::ostream &err)
 {
-    if (diskChange(read, file) == DiskChange::None)
+    if (diskChange(read, pathFromUtf8(file)) == DiskChange::None)
         return false;
     err << "pellugo-cli: " << file << ": another program changed the list while pellugo-cli worked on it; "
                                       "nothing was written\n";
@@ -45,7 +46,7 @@ bool changedSinceRead(const std::string &file, const FileStamp &read, std::ostre
 bool recoverDamaged(const std::string &file, EntryTree &tree, DocumentValues &values, std::ostream &report,
                     std::ostream &err)
 {
-    const Recovery recovery = recoverTreeFromFile(tree, values, file);
+    const Recovery recovery = recoverTreeFromFile(tree, values, pathFromUtf8(file));
     if (!recovery.recovered) {
         err << "pellugo-cli: " << file << ": nothing could be recovered: " << recovery.nothingFound << '\n';
         return false;
@@ -62,7 +63,7 @@ bool recoverDamaged(const std::string &file, EntryTree &tree, DocumentValues &va
 
 void keepDamagedOriginal(const std::string &file, std::ostream &report)
 {
-    const std::filesystem::path kept = keepUnreadableCopy(file);
+    const std::filesystem::path kept = keepUnreadableCopy(pathFromUtf8(file));
     report << file << ": the damaged original was kept in " << pathText(kept) << '\n';
 }
 

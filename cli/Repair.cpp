@@ -16,6 +16,7 @@
 #include "document/SideCopies.h"
 #include "document/Text.h"
 #include "document/Vocabulary.h"
+#include "startup/Paths.h"
 #include "startup/Startup.h"
 
 namespace pellugo {
@@ -95,7 +96,7 @@ int runCheck(const std::string &file, const Environment &env, std::ostream &out,
     EntryTree tree;
     DocumentValues values;
     try {
-        (void)LoadTree(tree, values, file);
+        (void)LoadTree(tree, values, pathFromUtf8(file));
     } catch (const LoadError &error) {
         if (cannotBeRead(error.reason())) {
             err << "pellugo-cli: " << error.what() << '\n';
@@ -107,7 +108,7 @@ int runCheck(const std::string &file, const Environment &env, std::ostream &out,
     // for a list that does not load, everything that stops it.
     EntryTree read;
     DocumentValues readValues;
-    const Recovery recovery = recoverTreeFromFile(read, readValues, file);
+    const Recovery recovery = recoverTreeFromFile(read, readValues, pathFromUtf8(file));
     if (errors) {
         for (const Repair &repair : recovery.repairs)
             findings.push_back({repair.line, repair.column, "error", repair.problem});
@@ -160,7 +161,7 @@ int runRepair(const std::string &file, const std::string &target, std::ostream &
         EntryTree tree;
         DocumentValues values;
         try {
-            (void)LoadTree(tree, values, file);
+            (void)LoadTree(tree, values, pathFromUtf8(file));
             report << file << ": nothing to repair: the list loads as it is\n";
             return 0;
         } catch (const LoadError &error) {
@@ -171,7 +172,7 @@ int runRepair(const std::string &file, const std::string &target, std::ostream &
         }
     }
     // What the list held when it was read, to write over nothing newer.
-    const FileStamp read = stampOf(file);
+    const FileStamp read = stampOf(pathFromUtf8(file));
     EntryTree tree;
     DocumentValues values;
     if (!recoverDamaged(file, tree, values, report, err))
@@ -182,12 +183,12 @@ int runRepair(const std::string &file, const std::string &target, std::ostream &
             return 0;
         }
         std::error_code error;
-        if (fs::equivalent(file, target, error) || target == file) {
+        if (fs::equivalent(pathFromUtf8(file), pathFromUtf8(target), error) || target == file) {
             if (changedSinceRead(file, read, err))
                 return 1;
             keepDamagedOriginal(file, out);
         }
-        SaveTree(tree, values, target);
+        SaveTree(tree, values, pathFromUtf8(target));
     } catch (const std::exception &failure) {
         err << "pellugo-cli: " << failure.what() << '\n';
         return 1;
