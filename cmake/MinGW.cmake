@@ -42,8 +42,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # folder without DLLs of the compiler beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Tests and the programs the build runs go through Wine.
-find_program(PELLUGO_WINE wine)
+# Tests run through Wine's loader for the architecture: Debian's `wine`
+# takes the 32-bit one whenever it is installed.
+if(PELLUGO_WINDOWS_ARCH STREQUAL "x86_64")
+  find_program(PELLUGO_WINE NAMES wine64 wine PATHS /usr/lib/wine)
+else()
+  find_program(PELLUGO_WINE NAMES wine PATHS /usr/lib/wine NO_DEFAULT_PATH)
+  find_program(PELLUGO_WINE NAMES wine)
+endif()
 if(PELLUGO_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PELLUGO_WINE})
 endif()
