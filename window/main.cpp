@@ -10,6 +10,10 @@
 #include <QApplication>
 #include <QStringList>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 #include "startup/Environment.h"
 #include "startup/Startup.h"
 #include "window/Dialogs.h"
@@ -29,11 +33,21 @@ QStringList startupWarnings;
 void startupMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtFatalMsg) {
-        std::fputs(NoDisplay, stderr);
         // Qt's own words say why: the display it tried, the plugin it missed.
+        QString reasons;
         for (const QString &warning : std::as_const(startupWarnings))
-            std::fprintf(stderr, "pellugo: %s\n", qPrintable(warning));
-        std::fprintf(stderr, "pellugo: %s\n", qPrintable(message));
+            reasons += QStringLiteral("pellugo: ") + warning + QLatin1Char('\n');
+        reasons += QStringLiteral("pellugo: ") + message + QLatin1Char('\n');
+#ifdef Q_OS_WIN
+        // A program started from Explorer has no console to print to; Qt's
+        // own ending (abort()) would leave the user a runtime error box that
+        // says nothing.
+        std::fputs(qPrintable(reasons), stderr);
+        MessageBoxW(nullptr, reinterpret_cast<const wchar_t *>(reasons.utf16()), L"Pellugo", MB_OK | MB_ICONERROR);
+#else
+        std::fputs(NoDisplay, stderr);
+        std::fputs(qPrintable(reasons), stderr);
+#endif
         std::_Exit(EXIT_FAILURE);
     }
     if (type != QtDebugMsg && type != QtInfoMsg)
