@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "cli/tests/support/CliRun.h"
+#include "document/Utf8.h"
 #include "document/tests/support/TempFolder.h"
 #ifndef _WIN32
 #include "document/tests/support/NonRegularFiles.h"
@@ -47,6 +49,26 @@ TEST(Cli, DumpPrintsTheHeaderLineAndOneEscapedLinePerItemWithoutWriting)
                        "1\t1\tName\ta\\tb\\\\c\n"
                        "2\t1\tPath\t\n");
     EXPECT_EQ(folder.names(), std::vector<std::string>{"exe.xml"});
+}
+
+// Arguments are UTF-8; a file is opened by that name also where the system's
+// code page cannot spell it (Windows), and messages name it in UTF-8.
+TEST(Cli, FileNamesBeyondAsciiAreOpenedAndNamedAsGiven)
+{
+    TempFolder folder;
+    const fs::path dir = folder.path() / fs::path(u8"Fl\u00FCge \u2708 \u65E5\u672C");
+    fs::create_directories(dir);
+    std::ofstream(dir / "exe.xml", std::ios::binary) << ListBytes;
+    const std::string file = pathText(dir / "exe.xml");
+
+    const CliRun dump = runCliOn({"dump", file});
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    const CliRun rewrite = runCliOn({"rewrite", file});
+    EXPECT_EQ(rewrite.status, 0) << rewrite.err;
+    EXPECT_EQ(readBytes(dir / "exe.bak"), ListBytes);
+    const CliRun missing = runCliOn({"dump", pathText(dir / "none.xml")});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find(pathText(dir / "none.xml")), std::string::npos) << missing.err;
 }
 
 TEST(Cli, UnreadableFileIsExitStatusTwoAndLeftAlone)
