@@ -307,7 +307,8 @@ screenshot_windows_editor() {
     done
     if [[ -n $window ]]; then
         sleep 3
-        DISPLAY="$display" import -window root "$build/pellugo-windows.png"
+        DISPLAY="$display" import -window "$window" "$build/pellugo-windows.png" 2>/dev/null \
+            || DISPLAY="$display" import -window root "$build/pellugo-windows.png"
     fi
     DISPLAY="$display" xdotool key --window "$window" Escape >/dev/null 2>&1 || true
     kill "$editor" 2>/dev/null || true
