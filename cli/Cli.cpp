@@ -7,7 +7,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <system_error>
 #include <ostream>
 #include <stdexcept>
 
@@ -180,15 +179,16 @@ int rewrite(const std::string &file, const std::string &target, std::ostream &ou
     DocumentValues values;
     // The backup and the stamp come from the bytes the load reads. Without
     // its backup the list is not rewritten: nothing may be lost.
+    const fs::path list = pathFromUtf8(file);
     std::unique_ptr<BackupWriter> backup;
     FileStamp loaded;
     try {
-        backup = std::make_unique<BackupWriter>(pathFromUtf8(file));
+        backup = std::make_unique<BackupWriter>(list);
     } catch (const std::exception &failure) {
         err << "pellugo-cli: " << failure.what() << '\n';
         return 1;
     }
-    (void)loadStamped(tree, values, pathFromUtf8(file), loaded, [&](std::string_view bytes) { backup->write(bytes); });
+    (void)loadStamped(tree, values, list, loaded, [&](std::string_view bytes) { backup->write(bytes); });
     try {
         backup->commit();
     } catch (const std::exception &failure) {
@@ -199,8 +199,7 @@ int rewrite(const std::string &file, const std::string &target, std::ostream &ou
         printLayout(tree, values, out);
         return 0;
     }
-    std::error_code error;
-    if ((target == file || fs::equivalent(pathFromUtf8(file), pathFromUtf8(target), error)) && changedSinceRead(file, loaded, err))
+    if (sameFile(file, target) && changedSinceRead(file, loaded, err))
         return 1;
     SaveTree(tree, values, pathFromUtf8(target));
     return 0;

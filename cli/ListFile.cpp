@@ -1,6 +1,8 @@
 #include "cli/ListFile.h"
 
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "document/Recover.h"
 #include "document/Save.h"
@@ -32,6 +34,12 @@ void printLayout(const EntryTree &tree, const DocumentValues &values, std::ostre
     out << layOutTree(tree, values) << std::flush;
     if (!out)
         throw std::runtime_error("cannot write to standard output");
+}
+
+bool sameFile(const std::string &file, const std::string &target)
+{
+    std::error_code error;
+    return target == file || std::filesystem::equivalent(pathFromUtf8(file), pathFromUtf8(target), error);
 }
 
 bool changedSinceRead(const std::string &file, const FileStamp &read, std::ostream &err)

@@ -24,6 +24,10 @@ void printLayout(const EntryTree &tree, const DocumentValues &values, std::ostre
 
 // True, after saying so on `err`, when another program changed `file` since
 // it held `read`.
+// True when `target` names the list `file` itself (both UTF-8), written in
+// place.
+[[nodiscard]] bool sameFile(const std::string &file, const std::string &target);
+
 bool changedSinceRead(const std::string &file, const FileStamp &read, std::ostream &err);
 
 // Reads the damaged `file` with the recovering reader into `tree` and

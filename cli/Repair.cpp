@@ -182,8 +182,7 @@ int runRepair(const std::string &file, const std::string &target, std::ostream &
             printLayout(tree, values, out);
             return 0;
         }
-        std::error_code error;
-        if (fs::equivalent(pathFromUtf8(file), pathFromUtf8(target), error) || target == file) {
+        if (sameFile(file, target)) {
             if (changedSinceRead(file, read, err))
                 return 1;
             keepDamagedOriginal(file, out);
