@@ -14,6 +14,11 @@ PELLUGO_PACKAGES=(
     fonts-dejavu-core fonts-liberation2
 )
 
+# Runs the command as root, through sudo unless it is root already.
+run_as_root() {
+    if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
+}
+
 # Installs the packages that are not there yet; needs root only when some are missing.
 install_missing() {
     local missing=()
@@ -24,10 +29,8 @@ install_missing() {
     done
     if ((${#missing[@]})); then
         echo "Installing: ${missing[*]}"
-        local sudo=()
-        [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-        "${sudo[@]}" apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+        run_as_root apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive run_as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
     fi
 }
 

@@ -99,10 +99,6 @@ debian_source() {
     echo "$tree"
 }
 
-run_as_root() {
-    if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
-}
-
 # Configures, builds and installs the CMake project in $1 for Windows $2 into
 # $3, unless its stamp says it is there; further arguments go to cmake.
 build_windows_dependency() {
