@@ -1030,6 +1030,7 @@ Recovery recoverTree(EntryTree &tree, DocumentValues &values, std::string_view b
     tree.clear();
     Recovery recovery;
     if (bytes.empty()) {
+        recovery.noList = Recovery::NoList::Empty;
         recovery.nothingFound = "the file is empty";
         return recovery;
     }
@@ -1046,10 +1047,12 @@ Recovery recoverTree(EntryTree &tree, DocumentValues &values, std::string_view b
         decoded.repairOffsets.push_back(decoded.text.size());
     }
     if (isBlank(decoded.text)) {
+        recovery.noList = Recovery::NoList::Blanks;
         recovery.nothingFound = "the file holds only blanks";
         return recovery;
     }
     if (isBinary(decoded.text)) {
+        recovery.noList = Recovery::NoList::Binary;
         recovery.nothingFound = "the file holds binary data, not a launch list";
         return recovery;
     }
@@ -1060,10 +1063,12 @@ Recovery recoverTree(EntryTree &tree, DocumentValues &values, std::string_view b
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
     if (reader.tooDeep) {
+        recovery.noList = Recovery::NoList::TooDeep;
         recovery.nothingFound = "elements are nested more than " + std::to_string(MaxDepth) + " levels deep";
         return recovery;
     }
     if (!looksLikeList(reader)) {
+        recovery.noList = Recovery::NoList::OtherContent;
         recovery.nothingFound = reader.root ? "the file holds another kind of XML document (" + tag(reader.root->name)
                                                   + "), not a launch list"
                                             : "the file holds no launch list";

@@ -35,6 +35,9 @@ struct Recovery {
     bool recovered = false;
     // Why nothing was recovered ("the file is empty", ...), when nothing was.
     std::string nothingFound;
+    // What the bytes hold instead of a list, when nothing was recovered.
+    enum class NoList { None, Empty, Blanks, Binary, TooDeep, OtherContent };
+    NoList noList = NoList::None;
     // The header line, as LoadTree gives it, of a recovered list.
     std::string headerLine;
     // The repairs made, in file order.

@@ -46,6 +46,16 @@ bool sameContent(const fs::path &a, const fs::path &b)
     }
 }
 
+bool sameContent(const fs::path &file, std::string_view bytes)
+{
+    std::error_code error;
+    if (fs::file_size(file, error) != bytes.size() || error)
+        return false;
+    std::string held;
+    FileReader::readPieces(file, [&](std::string_view piece) { held.append(piece); });
+    return held == bytes;
+}
+
 } // namespace
 
 fs::path backupPath(const fs::path &file)
@@ -201,6 +211,13 @@ void BackupWriter::commit()
     m_file->commit();
 }
 
+void writeBackup(const fs::path &list, std::string_view bytes)
+{
+    BackupWriter backup(list);
+    backup.write(bytes);
+    backup.commit();
+}
+
 void writeBackup(const fs::path &file)
 {
     BackupWriter backup(file);
@@ -210,7 +227,8 @@ void writeBackup(const fs::path &file)
 
 namespace {
 
-fs::path keepCopy(const fs::path &file, const std::string &kind)
+// Keeps `bytes` beside `file`, or, without them, what `file` holds now.
+fs::path keepCopy(const fs::path &file, const std::string &kind, std::optional<std::string_view> bytes = {})
 {
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         fs::path copy = file;
@@ -220,14 +238,17 @@ fs::path keepCopy(const fs::path &file, const std::string &kind)
         const fs::file_status existing = fs::symlink_status(copy, error);
         if (fs::exists(existing) && !fs::is_symlink(existing)) {
             try {
-                if (fs::is_regular_file(existing) && sameContent(copy, file))
+                if (fs::is_regular_file(existing) && (bytes ? sameContent(copy, *bytes) : sameContent(copy, file)))
                     return copy;
             } catch (const LoadError &) {
             }
             continue;
         }
         AtomicFile out(copy, Durability::Flushed, Links::Replace);
-        copyInto(file, out);
+        if (bytes)
+            out.write(*bytes);
+        else
+            copyInto(file, out);
         out.commit();
         return copy;
     }
@@ -239,6 +260,11 @@ fs::path keepCopy(const fs::path &file, const std::string &kind)
 fs::path keepUnreadableCopy(const fs::path &file)
 {
     return keepCopy(file, "unreadable");
+}
+
+fs::path keepUnreadableCopy(const fs::path &file, std::string_view bytes)
+{
+    return keepCopy(file, "unreadable", bytes);
 }
 
 fs::path keepChangedCopy(const fs::path &file)

@@ -58,6 +58,9 @@ inline constexpr std::size_t KeptBackups = 10;
 // Writes the backup of `file` from a copy of its bytes, as BackupWriter does.
 void writeBackup(const std::filesystem::path &file);
 
+// Writes the backup of `list` from `bytes`, what it held when it was read.
+void writeBackup(const std::filesystem::path &list, std::string_view bytes);
+
 // Keeps a byte-for-byte copy of `file`, which could not be loaded, beside it
 // as "<file>.unreadable" (then "-2", "-3"...), so that the user's entries
 // survive a later save. An earlier copy with the same content is reused, one
@@ -65,6 +68,9 @@ void writeBackup(const std::filesystem::path &file);
 // replaced, never followed. Returns the copy's path; throws
 // FileWriteError or LoadError naming the file that failed.
 std::filesystem::path keepUnreadableCopy(const std::filesystem::path &file);
+
+// keepUnreadableCopy of `bytes`, what `file` held when it was read.
+std::filesystem::path keepUnreadableCopy(const std::filesystem::path &file, std::string_view bytes);
 
 // Keeps a byte-for-byte copy of `file`, which another program changed while
 // Pellugo had it open, as "<file>.changed" (then "-2", "-3"...), before it is

@@ -1,0 +1,141 @@
+#include "document/ListSnapshot.h"
+
+#include <limits>
+#include <system_error>
+
+#include "document/Utf8.h"
+#include "document/internal/FileReader.h"
+#include "document/internal/XmlReader.h"
+
+namespace pellugo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A stamp no content has: a file that is there but could not be read.
+FileStamp unreadableStamp()
+{
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.size = std::numeric_limits<std::uintmax_t>::max();
+    return stamp;
+}
+
+ReadFault faultOf(Recovery::NoList noList)
+{
+    switch (noList) {
+    case Recovery::NoList::Binary:
+        return ReadFault::Binary;
+    case Recovery::NoList::Empty:
+    case Recovery::NoList::Blanks:
+    case Recovery::NoList::OtherContent:
+        return ReadFault::NotALaunchList;
+    case Recovery::NoList::None:
+    case Recovery::NoList::TooDeep:
+        break;
+    }
+    return ReadFault::Damaged;
+}
+
+} // namespace
+
+ListSnapshot::ListSnapshot(const fs::path &file, const DocumentValues &start) : m_file(file), m_values(start)
+{
+    readBytes();
+    if (m_fault == ReadFault::None)
+        readText();
+}
+
+void ListSnapshot::readBytes()
+{
+    const std::string name = pathText(m_file);
+    std::error_code error;
+    // A link counts as the file it points to; one that points nowhere is no file.
+    const fs::file_status status = fs::status(m_file, error);
+    if (!fs::exists(status)) {
+        m_fault = ReadFault::Missing;
+        return;
+    }
+    m_stamp = unreadableStamp();
+    if (!fs::is_regular_file(status)) {
+        m_fault = ReadFault::NotRegular;
+        m_error = LoadError(name, 0, 0, "not a regular file");
+        return;
+    }
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.modified = fs::last_write_time(m_file, error);
+    ContentHash hash;
+    try {
+        FileReader::readPieces(m_file, [&](std::string_view piece) {
+            hash.add(piece);
+            m_bytes.append(piece);
+        });
+    } catch (const LoadError &failure) {
+        m_fault = ReadFault::CannotRead;
+        m_error = failure;
+        m_bytes.clear();
+        return;
+    }
+    stamp.size = m_bytes.size();
+    stamp.hash = hash.value();
+    m_stamp = stamp;
+    m_fault = ReadFault::None;
+}
+
+void ListSnapshot::readText()
+{
+    const std::string name = pathText(m_file);
+    DocumentValues values = m_values;
+    bool malformed = false;
+    try {
+        m_headerLine = loadTreeFromText(m_tree, values, m_bytes, name);
+        values.LaunchFileName = name;
+        m_values = std::move(values);
+        return;
+    } catch (const xml::MalformedError &failure) {
+        m_error = failure;
+        malformed = true;
+    } catch (const LoadError &failure) {
+        m_error = failure;
+    }
+    m_tree.clear();
+    // Read again, from the same bytes, as a person would repair them: what
+    // can be saved, and what is really wrong in words a user understands
+    // (a parser calls a file that ends early "extra content at the end").
+    auto recovered = std::make_shared<RecoveredEntries>();
+    recovered->values = m_values;
+    recovered->recovery = recoverTree(recovered->tree, recovered->values, m_bytes);
+    const Recovery &recovery = recovered->recovery;
+    if (recovery.recovered) {
+        m_fault = ReadFault::Damaged;
+        if (malformed && !recovery.repairs.empty()) {
+            const Repair &first = recovery.repairs.front();
+            m_error = LoadError(name, first.line, first.column, first.problem);
+        }
+        m_recovered = std::move(recovered);
+        return;
+    }
+    m_fault = faultOf(recovery.noList);
+    m_holdsNothing = recovery.noList == Recovery::NoList::Empty || recovery.noList == Recovery::NoList::Blanks;
+    if (malformed && !recovery.nothingFound.empty())
+        m_error = LoadError(name, 0, 0, recovery.nothingFound);
+}
+
+FileStamp currentStamp(const fs::path &file)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (!fs::exists(status))
+        return {};
+    if (!fs::is_regular_file(status))
+        return unreadableStamp();
+    try {
+        return stampOf(file);
+    } catch (const LoadError &) {
+        return unreadableStamp();
+    }
+}
+
+} // namespace pellugo
