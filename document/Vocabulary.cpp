@@ -49,6 +49,11 @@ const std::vector<AddonElement> &addonElements()
     return elements;
 }
 
+const AddonElement &addonElement(AddonField field)
+{
+    return addonElements().at(static_cast<std::size_t>(field));
+}
+
 const AddonElement *addonElement(std::string_view name)
 {
     for (const AddonElement &element : addonElements()) {

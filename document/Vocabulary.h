@@ -42,6 +42,12 @@ struct AddonElement {
     std::string_view newValue;
 };
 
+// The elements of addonElements(), in its order.
+enum class AddonField { Disabled, ManualLoad, Name, Path, CommandLine, NewConsole, DllStartName, DllStopName };
+
+// The add-on element `field`.
+[[nodiscard]] const AddonElement &addonElement(AddonField field);
+
 // Every element an add-on block may hold, in the order New AddOn writes them:
 // Disabled, ManualLoad, Name, Path, CommandLine, NewConsole, DLLStartName and
 // DLLStopName.
