@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "document/AtomicFile.h"
+#include "document/ListLock.h"
 #include "document/Load.h"
 #include "document/Save.h"
 #include "document/SideCopies.h"
@@ -27,45 +29,39 @@ std::string sentence(const LoadError &error)
     return text + ".";
 }
 
-void openUnreadable(EntryTree &tree, StartupState &state, OpenedList &opened, const LoadError &failure)
+void openUnreadable(EntryTree &tree, StartupState &state, OpenedList &opened, ListSnapshot &read)
 {
     const Texts &texts = state.texts;
     opened.state = OpenedList::State::Unreadable;
+    const LoadError &failure = *read.error();
     opened.loadError = failure.what();
-    try {
-        opened.loaded = stampOf(state.launchFile);
-    } catch (const LoadError &) {
-        // Unreadable as a whole: any later content counts as a change.
-        opened.loaded.exists = true;
-    }
-    std::error_code error;
-    // An empty file holds nothing to keep.
-    if (fs::file_size(state.launchFile, error) > 0 && !error) {
+    // An empty file holds nothing to keep; a folder or a device is no list
+    // of the user's, and what cannot be read cannot be copied.
+    if (!read.bytes().empty()) {
         try {
-            opened.keptCopy = keepUnreadableCopy(state.launchFile);
+            opened.keptCopy = keepUnreadableCopy(state.launchFile, read.bytes());
         } catch (const std::exception &copyFailure) {
             opened.keptCopyError = copyFailure.what();
         }
+    } else if (read.fault() == ReadFault::CannotRead) {
+        opened.keptCopyError = failure.what();
     }
-    opened.message = texts.MsgLoadError + "\n" + sentence(failure);
+    opened.message = readFaultHeading(texts, read.fault()) + "\n" + sentence(failure);
     if (opened.keptCopy)
         opened.message += "\n" + texts.MsgKeptCopy + pathText(*opened.keptCopy);
-    else if (!opened.keptCopyError.empty())
+    else if (!opened.keptCopyError.empty() && read.fault() != ReadFault::CannotRead)
         opened.message += "\n" + texts.MsgNoCopyKept + opened.keptCopyError;
 
-    auto recovered = std::make_shared<RecoveredList>();
-    try {
-        const Recovery recovery = recoverTreeFromFile(recovered->tree, recovered->values, state.launchFile);
-        if (recovery.recovered) {
-            recovered->repairs = recovery.repairs;
-            recovered->addonNames = addonNames(recovered->tree);
-            opened.recovered = std::move(recovered);
-            opened.message += "\n\n" + recoveryOffer(texts, opened.recovered->addonNames);
-        }
-    } catch (const std::exception &) {
-        // Nothing recovered: the header block stands.
+    if (const std::shared_ptr<RecoveredEntries> &entries = read.recovered()) {
+        auto recovered = std::make_shared<RecoveredList>();
+        recovered->tree.swap(entries->tree);
+        recovered->values = entries->values;
+        recovered->repairs = entries->recovery.repairs;
+        recovered->addonNames = addonNames(recovered->tree);
+        opened.recovered = std::move(recovered);
+        opened.message += "\n\n" + recoveryOffer(texts, opened.recovered->addonNames);
     }
-    opened.label1 = texts.MsgNotFound;
+    opened.label1 = readFaultLabel(texts, read.fault(), read.holdsNothing(), pathText(state.launchFile.filename()));
     addHeaderBlock(tree, state.values.LaunchFileName);
 }
 
@@ -79,48 +75,36 @@ OpenedList openLaunchList(EntryTree &tree, StartupState &state)
     // A list named on the command line goes by its own name until it is read.
     if (!state.namedListName.empty())
         state.values.LaunchFileName = state.namedListName;
-    std::error_code error;
-    if (!fs::is_regular_file(state.launchFile, error)) {
+
+    // Read once: the tree, the stamp, the backup and any kept copy all come
+    // from the same bytes.
+    ListSnapshot read(state.launchFile, state.values);
+    opened.fault = read.fault();
+    opened.loaded = read.stamp();
+    if (read.fault() == ReadFault::Missing) {
         opened.label1 = state.texts.MsgNotFound;
         addHeaderBlock(tree, state.values.LaunchFileName);
         return opened;
     }
-
-    // The backup and the stamp come from the bytes as they are read: the
-    // list is opened once. A failed backup is reported, but the entries stay
-    // loaded: an empty tree would let the next save wipe the user's list.
-    std::unique_ptr<BackupWriter> backup;
-    try {
-        backup = std::make_unique<BackupWriter>(state.launchFile);
-    } catch (const std::exception &failure) {
-        opened.backupError = failure.what();
-    }
-    const auto tap = [&](std::string_view bytes) {
-        if (!backup)
-            return;
-        try {
-            backup->write(bytes);
-        } catch (const std::exception &failure) {
-            opened.backupError = failure.what();
-            backup.reset();
-        }
-    };
-    try {
-        opened.label1 = loadStamped(tree, state.values, state.launchFile, opened.loaded, tap);
-    } catch (const LoadError &failure) {
-        backup.reset();
-        openUnreadable(tree, state, opened, failure);
+    if (read.fault() != ReadFault::None) {
+        openUnreadable(tree, state, opened, read);
         return opened;
     }
 
-    opened.state = OpenedList::State::Loaded;
-    if (backup) {
-        try {
-            backup->commit();
-        } catch (const std::exception &failure) {
-            opened.backupError = failure.what();
-        }
+    // A failed backup is reported, but the entries stay loaded: an empty
+    // tree would let the next save wipe the user's list.
+    try {
+        writeBackup(state.launchFile, read.bytes());
+    } catch (const std::exception &failure) {
+        opened.backupError = failure.what();
     }
+    tree.swap(read.tree());
+    state.values.DocTypeValue = read.values().DocTypeValue;
+    state.values.DocVersionValue = read.values().DocVersionValue;
+    state.values.beforeRoot = read.values().beforeRoot;
+    state.values.afterRoot = read.values().afterRoot;
+    opened.label1 = read.headerLine();
+    opened.state = OpenedList::State::Loaded;
     // The name the simulator knows the file by, as header blocks record it.
     state.values.LaunchFileName = state.launchFileWindowsName;
     return opened;
@@ -163,40 +147,39 @@ SaveQuestions saveQuestions(const OpenedList &opened, const StartupState &state)
     return questions;
 }
 
-namespace {
-
-// The file as it is now; anything but a regular file counts as none.
-FileStamp stampNow(const fs::path &file)
-{
-    std::error_code error;
-    if (!fs::is_regular_file(file, error))
-        return {};
-    try {
-        return stampOf(file);
-    } catch (const LoadError &) {
-        // Unreadable now: other content than any that was read.
-        FileStamp unreadable;
-        unreadable.exists = true;
-        unreadable.size = static_cast<std::uintmax_t>(-1);
-        return unreadable;
-    }
-}
-
-} // namespace
-
 DiskChange diskChange(const OpenedList &opened, const StartupState &state)
 {
     return diskChange(opened.loaded, state.launchFile);
 }
 
-DiskChange diskChange(const FileStamp &loaded, const fs::path &file)
+namespace {
+
+DiskChange changeBetween(const FileStamp &loaded, const FileStamp &now)
 {
-    const FileStamp now = stampNow(file);
     if (now.sameContent(loaded))
         return DiskChange::None;
     if (!now.exists)
         return DiskChange::Deleted;
     return loaded.exists ? DiskChange::Changed : DiskChange::Appeared;
+}
+
+// The stamp of a file that holds `bytes`.
+FileStamp stampOfBytes(std::string_view bytes)
+{
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.size = bytes.size();
+    ContentHash hash;
+    hash.add(bytes);
+    stamp.hash = hash.value();
+    return stamp;
+}
+
+} // namespace
+
+DiskChange diskChange(const FileStamp &loaded, const fs::path &file)
+{
+    return changeBetween(loaded, currentStamp(file));
 }
 
 ChangedQuestion changedQuestion(DiskChange change, const StartupState &state)
@@ -220,13 +203,30 @@ ChosenPath chosenPath(const StartupState &state, const std::filesystem::path &ho
     return {std::nullopt, unreachableFileMessage(state.texts, pathText(hostPath), pathText(*state.winePrefix))};
 }
 
-void saveLaunchList(const EntryTree &tree, const StartupState &state, OpenedList &opened, DiskChange change)
+SaveAttempt saveLaunchList(const EntryTree &tree, const StartupState &state, OpenedList &opened,
+                           const std::optional<FileStamp> &overwrite)
 {
+    // Laid out before the lock is taken: an item that cannot be written
+    // keeps nobody waiting.
+    const std::string bytes = layOutTree(tree, state.values);
+    const ListLock lock(state.launchFile, WriterPatience);
+    const FileStamp now = currentStamp(state.launchFile);
+    SaveAttempt attempt;
+    if (!now.sameContent(opened.loaded)) {
+        attempt.change = changeBetween(opened.loaded, now);
+        attempt.found = now;
+        if (!overwrite || !now.sameContent(*overwrite))
+            return attempt;
+    }
+    AtomicFile out(state.launchFile);
+    out.write(bytes);
     // The other program's version survives beside the list.
-    if (change == DiskChange::Changed || change == DiskChange::Appeared)
+    if (attempt.change == DiskChange::Changed || attempt.change == DiskChange::Appeared)
         (void)keepChangedCopy(state.launchFile);
-    SaveTree(tree, state.values, state.launchFile);
-    opened.loaded = stampNow(state.launchFile);
+    out.commit();
+    opened.loaded = stampOfBytes(bytes);
+    attempt.saved = true;
+    return attempt;
 }
 
 } // namespace pellugo

@@ -4,7 +4,9 @@
 // what a save at closing will do to it. The decisions live here,
 // toolkit-free, and come back as plain data; the window only asks and shows.
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,10 +14,14 @@
 
 #include "document/EntryTree.h"
 #include "document/FileStamp.h"
+#include "document/ListSnapshot.h"
 #include "document/Recover.h"
 #include "startup/Startup.h"
 
 namespace pellugo {
+
+// How long a writer waits for another Pellugo writer of the same list.
+inline constexpr std::chrono::milliseconds WriterPatience{30000};
 
 // The entries the recovering reader found in a damaged list.
 struct RecoveredList {
@@ -28,12 +34,14 @@ struct RecoveredList {
 // The list as start-up found it, and what the window is to show about it.
 struct OpenedList {
     enum class State {
-        Missing,     // no file (or a folder) at the path: a new list from the header block
+        Missing,     // no file at the path: a new list from the header block
         Loaded,      // read as it is
-        Unreadable,  // damaged or unreadable: a new list from the header block
+        Unreadable,  // not read (see `fault`): a new list from the header block
         Recovered,   // damaged, and the user took the recovered entries
     };
     State state = State::Missing;
+    // Why the file was not read as it is; ReadFault::None when it was.
+    ReadFault fault = ReadFault::Missing;
     // Label1's text: the header line of a loaded list, MsgNotFound, or that
     // the list was recovered.
     std::string label1;
@@ -119,10 +127,24 @@ struct ChosenPath {
 // (Windows, or none found) every file is taken.
 [[nodiscard]] ChosenPath chosenPath(const StartupState &state, const std::filesystem::path &hostPath);
 
-// Writes `tree` to the list's file. When the file changed on disk since it
-// was read, its version is first kept byte for byte beside it. Afterwards the
-// written file is the one later saves are checked against. Throws SaveError
-// or FileWriteError; nothing is written then.
-void saveLaunchList(const EntryTree &tree, const StartupState &state, OpenedList &opened, DiskChange change);
+// What a save found and did.
+struct SaveAttempt {
+    bool saved = false;
+    // When not saved: what another program did to the file, and the file as
+    // it is now, for the user to accept overwriting.
+    DiskChange change = DiskChange::None;
+    FileStamp found;
+};
+
+// Writes `tree` to the list's file, holding the writers' lock from the check
+// for changes until the new version is in place. When the file changed on
+// disk since it was read, nothing is written and the attempt says what
+// happened, unless the user accepted overwriting the file as it is now
+// (`overwrite`, the stamp an earlier attempt found): then that version is
+// first kept byte for byte beside the list. Afterwards the written file is
+// the one later saves are checked against. Throws SaveError, FileWriteError
+// or ListLockError; nothing is written then.
+[[nodiscard]] SaveAttempt saveLaunchList(const EntryTree &tree, const StartupState &state, OpenedList &opened,
+                                         const std::optional<FileStamp> &overwrite = std::nullopt);
 
 } // namespace pellugo

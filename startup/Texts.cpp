@@ -176,6 +176,49 @@ std::string changedOnDiskQuestion(const Texts &texts, ChangeKind kind, std::stri
     return text + "Reload discards the changes made here and loads " + file + " as it is now.";
 }
 
+std::string readFaultHeading(const Texts &texts, ReadFault fault)
+{
+    switch (fault) {
+    case ReadFault::NotRegular:
+        return texts.german ? "Das ist keine Datei!" : "This is not a file!";
+    case ReadFault::CannotRead:
+        return texts.german ? "Die Datei kann nicht gelesen werden!" : "The file cannot be read!";
+    default:
+        return texts.MsgLoadError;
+    }
+}
+
+std::string readFaultLabel(const Texts &texts, ReadFault fault, bool holdsNothing, std::string_view fileName)
+{
+    const std::string file(fileName);
+    const bool german = texts.german;
+    const std::string fresh = german ? ", neue Struktur wurde erzeugt!" : ", new structure is created!";
+    switch (fault) {
+    case ReadFault::None:
+        return {};
+    case ReadFault::Missing:
+        return texts.MsgNotFound;
+    case ReadFault::NotRegular:
+        return (german ? file + " ist keine Datei, sondern ein Ordner oder Gerät"
+                       : file + " is a folder or a device, not a file")
+            + fresh;
+    case ReadFault::CannotRead:
+        return (german ? "Datei " + file + " kann nicht gelesen werden" : "File " + file + " cannot be read") + fresh;
+    case ReadFault::Damaged:
+        return (german ? "Datei " + file + " ist beschädigt" : "File " + file + " is damaged") + fresh;
+    case ReadFault::NotALaunchList:
+        if (holdsNothing)
+            return texts.MsgNotFound;
+        return (german ? "Datei " + file + " enthält keine Startliste" : "File " + file + " holds no launch list")
+            + fresh;
+    case ReadFault::Binary:
+        return (german ? "Datei " + file + " enthält Binärdaten statt einer Startliste"
+                       : "File " + file + " holds binary data, not a launch list")
+            + fresh;
+    }
+    return texts.MsgNotFound;
+}
+
 std::string unreachableFileMessage(const Texts &texts, std::string_view file, std::string_view prefix)
 {
     if (texts.german)

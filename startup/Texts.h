@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/ListSnapshot.h"
 #include "startup/PrefixSearch.h"
 
 namespace pellugo {
@@ -76,6 +77,17 @@ enum class ChangeKind { Changed, Deleted, Created };
 // prefix, `folder`, is not one, and `launchFile` is opened instead.
 [[nodiscard]] std::string notAWinePrefixMessage(const Texts &texts, std::string_view variable, std::string_view folder,
                                                 PrefixFault fault, std::string_view launchFile);
+
+// The first line of the box that tells why the list `fault` was not read:
+// MsgLoadError for a file that holds no list that reads, other words for a
+// file that could not be read at all or is not a file.
+[[nodiscard]] std::string readFaultHeading(const Texts &texts, ReadFault fault);
+
+// Label1 over the header block when the list was not read: MsgNotFound for
+// an empty file (`holdsNothing`), else words for what is at `fileName`'s
+// place. ReadFault::None has no such label.
+[[nodiscard]] std::string readFaultLabel(const Texts &texts, ReadFault fault, bool holdsNothing,
+                                         std::string_view fileName);
 
 // The texts for a language identifier; the messages name `launchFileName`
 // (the short name at start-up) whole. `makerUrl` ends the logo's hint.

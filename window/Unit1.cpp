@@ -471,13 +471,19 @@ bool TForm1::FormCloseQuery()
 
 bool TForm1::saveList()
 {
-    const DiskChange change = diskChange(m_opened, m_state);
-    if (change != DiskChange::None) {
+    // The user's answer holds for the file as it was when asked: changed
+    // again before the write, it is asked about again.
+    std::optional<FileStamp> overwrite;
+    for (;;) {
+        const SaveAttempt attempt = saveLaunchList(m_entries, m_state, m_opened, overwrite);
+        if (attempt.saved)
+            return true;
         // Another program wrote the list meanwhile: never over it unasked.
-        const ChangedQuestion question = changedQuestion(change, m_state);
+        const ChangedQuestion question = changedQuestion(attempt.change, m_state);
         switch (m_dialogs.askChoice(this, q(question.text), q(question.overwrite), q(question.reload),
                                     q(question.cancel))) {
         case Dialogs::Answer::Yes:
+            overwrite = attempt.found;
             break;
         case Dialogs::Answer::No:
             hideValueArea();
@@ -488,8 +494,6 @@ bool TForm1::saveList()
             return false;
         }
     }
-    saveLaunchList(m_entries, m_state, m_opened, change);
-    return true;
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

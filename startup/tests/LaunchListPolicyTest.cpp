@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "document/tests/support/TableTest.h"
+#ifndef _WIN32
+#include "document/tests/support/NonRegularFiles.h"
+#endif
 #include "document/tests/support/TempFolder.h"
 #include "document/tests/support/TreeDump.h"
 #include "startup/LaunchListPolicy.h"
@@ -17,6 +20,7 @@ namespace {
 using namespace pellugo::test;
 namespace fs = std::filesystem;
 
+constexpr const char *NotFound = "File exe.xml not found or empty, new structure is created!";
 constexpr const char *HeaderBlock = "Descr=Launch\nFilename=exe.xml\nDisabled=False\nLaunch.ManualLoad=False\n";
 
 // A prefix whose settings folder holds `bytes` as exe.xml (none when
@@ -40,28 +44,48 @@ struct Opening {
     OpenedList open() { return openLaunchList(tree, state); }
 };
 
-struct MissingCase : TableRow {
-    bool folderInItsPlace;
-};
-
-class MissingLists : public testing::TestWithParam<MissingCase> {};
-
-TEST_P(MissingLists, StartFromTheHeaderBlock)
+TEST(OpeningPolicy, AMissingListStartsFromTheHeaderBlock)
 {
     Opening opening(nullptr);
-    if (GetParam().folderInItsPlace)
-        fs::create_directory(opening.folder / "exe.xml");
     const OpenedList opened = opening.open();
     EXPECT_EQ(opened.state, OpenedList::State::Missing);
+    EXPECT_EQ(opened.fault, ReadFault::Missing);
     EXPECT_EQ(opened.label1, "File exe.xml not found or empty, new structure is created!");
     EXPECT_EQ(opened.message, "");
     EXPECT_EQ(dump(opening.tree), HeaderBlock);
     EXPECT_EQ(opening.state.values.LaunchFileName.str(), "exe.xml");
 }
 
-// A folder in the list's place counts as no list.
-INSTANTIATE_TEST_SUITE_P(Cases, MissingLists,
-                         testing::Values(MissingCase{"NoFile", false}, MissingCase{"FolderInItsPlace", true}),
+// Something other than a file at the list's name is no missing list: the
+// user is told what is there, and nothing is copied.
+struct NotAFileCase : TableRow {
+    void (*make)(const fs::path &);
+};
+
+class NotAFile : public testing::TestWithParam<NotAFileCase> {};
+
+TEST_P(NotAFile, IsNamedAsSuchAndKeptNoCopyOf)
+{
+    Opening opening(nullptr);
+    GetParam().make(opening.folder / "exe.xml");
+    const OpenedList opened = opening.open();
+    EXPECT_EQ(opened.state, OpenedList::State::Unreadable);
+    EXPECT_EQ(opened.fault, ReadFault::NotRegular);
+    EXPECT_EQ(opened.label1, "exe.xml is a folder or a device, not a file, new structure is created!");
+    EXPECT_EQ(opened.message, "This is not a file!\nNot a regular file.");
+    EXPECT_EQ(opened.keptCopy, std::nullopt);
+    EXPECT_EQ(dump(opening.tree), HeaderBlock);
+    // Nothing changed meanwhile: a save is tried, and refused by the file system.
+    EXPECT_EQ(diskChange(opened, opening.state), DiskChange::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotAFile,
+                         testing::Values(NotAFileCase{{"Folder"}, [](const fs::path &at) { fs::create_directory(at); }}
+#ifndef _WIN32
+                                         ,
+                                         NotAFileCase{{"Pipe"}, [](const fs::path &at) { ASSERT_TRUE(makePipe(at)); }}
+#endif
+                                         ),
                          RowLabel());
 
 TEST(OpeningPolicy, AReadableListLoadsWithItsBackupAndTheSimulatorsName)
@@ -92,6 +116,8 @@ TEST(OpeningPolicy, AFailedBackupIsReportedAndTheListStillLoads)
 
 struct UnreadableCase : TableRow {
     const char *bytes;
+    ReadFault fault;
+    const char *label1;
     const char *problem;    // the second line of the message
     const char *recovered;  // the offer that ends the message; empty: none
 };
@@ -108,7 +134,8 @@ TEST_P(UnreadableLists, AreKeptByteForByteAndReplacedByTheHeaderBlock)
 
     EXPECT_EQ(opened.state, OpenedList::State::Unreadable);
     EXPECT_EQ(opened.loadError.rfind((opening.folder / "exe.xml").string() + ":", 0), 0u) << opened.loadError;
-    EXPECT_EQ(opened.label1, "File exe.xml not found or empty, new structure is created!");
+    EXPECT_EQ(opened.fault, row.fault);
+    EXPECT_EQ(opened.label1, row.label1);
     EXPECT_EQ(dump(opening.tree), HeaderBlock);
     EXPECT_EQ(opening.state.values.LaunchFileName.str(), "exe.xml");
     EXPECT_EQ(readBytes(opening.folder / "exe.bak"), "earlier backup");
@@ -138,18 +165,35 @@ TEST_P(UnreadableLists, AreKeptByteForByteAndReplacedByTheHeaderBlock)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnreadableLists,
-    testing::Values(UnreadableCase{{"Empty"}, "", "The file is empty.", ""},
-                    UnreadableCase{{"DeclarationOnly"}, "<?xml version=\"1.0\"?>\r\n", "The file holds no launch list.", ""},
+    testing::Values(UnreadableCase{{"Empty"}, "", ReadFault::NotALaunchList, NotFound, "The file is empty.", ""},
+                    UnreadableCase{{"DeclarationOnly"},
+                                   "<?xml version=\"1.0\"?>\r\n",
+                                   ReadFault::NotALaunchList,
+                                   "File exe.xml holds no launch list, new structure is created!",
+                                   "The file holds no launch list.",
+                                   ""},
+                    UnreadableCase{{"Binary"},
+                                   "\x7f" "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x03\x00\x3e\x00",
+                                   ReadFault::Binary,
+                                   "File exe.xml holds binary data, not a launch list, new structure is created!",
+                                   "The file holds binary data, not a launch list.",
+                                   ""},
                     UnreadableCase{{"NeverClosed"},
                                    "<SimBase.Document><Launch.Addon><Name>x</Name>",
+                                   ReadFault::Damaged,
+                                   "File exe.xml is damaged, new structure is created!",
                                    "Line 1: the file ends before the add-on block \"x\" opened on line 1 was closed.",
                                    "Pellugo recovered 1 add-on block: x. Load it?"},
                     UnreadableCase{{"TwoRoots"},
                                    "<A/><B/>",
+                                   ReadFault::NotALaunchList,
+                                   "File exe.xml holds no launch list, new structure is created!",
                                    "The file holds another kind of XML document (<A>), not a launch list.",
                                    ""},
                     UnreadableCase{{"InternalEntity"},
                                    "<!DOCTYPE R [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><R><A>&b;</A></R>",
+                                   ReadFault::NotALaunchList,
+                                   "File exe.xml holds no launch list, new structure is created!",
                                    "The entity \"&a;\" is not supported in a launch list.",
                                    ""}),
     RowLabel());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/ListLock.h"
 #include "document/Vocabulary.h"
 #include "document/tests/support/TableTest.h"
 #include "document/tests/support/TempFolder.h"
@@ -88,22 +89,37 @@ TEST(SavingPolicy, SameSizeAndTimeButOtherBytesIsAChange)
     EXPECT_EQ(diskChange(session.opened, session.state), DiskChange::Changed);
 }
 
-TEST(SavingPolicy, OverwritingKeepsTheOtherVersionFirst)
+TEST(SavingPolicy, AChangedFileIsOnlyOverwrittenAsTheUserSawItAndKeptFirst)
 {
     Session session(&Mine);
     addAddonBlock(session.tree, Mode::Exe);
     write(session.file, Theirs);
 
-    const DiskChange change = diskChange(session.opened, session.state);
-    saveLaunchList(session.tree, session.state, session.opened, change);
-    EXPECT_EQ(readBytes(session.file.string() + ".changed"), Theirs);
+    // Unasked, nothing is written: the attempt says what happened.
+    const SaveAttempt unasked = saveLaunchList(session.tree, session.state, session.opened);
+    EXPECT_FALSE(unasked.saved);
+    EXPECT_EQ(unasked.change, DiskChange::Changed);
+    EXPECT_EQ(readBytes(session.file), Theirs);
+
+    // Changed again after the question: the answer was for another version.
+    const std::string third = Theirs + "\n";
+    write(session.file, third);
+    const SaveAttempt stale = saveLaunchList(session.tree, session.state, session.opened, unasked.found);
+    EXPECT_FALSE(stale.saved);
+    EXPECT_EQ(readBytes(session.file), third);
+
+    const SaveAttempt overwritten = saveLaunchList(session.tree, session.state, session.opened, stale.found);
+    EXPECT_TRUE(overwritten.saved);
+    EXPECT_EQ(readBytes(session.file.string() + ".changed"), third);
     EXPECT_NE(readBytes(session.file).find("<Name>AddOn</Name>"), std::string::npos);
     // What was written is what the next save is checked against.
     EXPECT_EQ(diskChange(session.opened, session.state), DiskChange::None);
 
     // Unchanged since: nothing is kept.
-    saveLaunchList(session.tree, session.state, session.opened, DiskChange::None);
+    EXPECT_TRUE(saveLaunchList(session.tree, session.state, session.opened).saved);
     EXPECT_FALSE(fs::exists(session.file.string() + ".changed-2"));
+    // The writers' lock is gone with the save.
+    EXPECT_FALSE(fs::exists(ListLock::lockPath(session.file)));
 }
 
 TEST(SavingPolicy, TheQuestionSaysWhatHappenedAndOffersThreeAnswers)

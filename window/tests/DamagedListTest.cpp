@@ -133,7 +133,8 @@ void DamagedListTest::decliningWarnsThatSavingReplacesTheDamagedFile()
     TForm1 &form = run.start();
 
     QCOMPARE(QString::fromStdString(dump(run.entries())), QString(HeaderBlock));
-    QCOMPARE(form.Label1->text(), QString("File exe.xml not found or empty, new structure is created!"));
+    // The file is there: the label says what is wrong with it.
+    QCOMPARE(form.Label1->text(), QString("File exe.xml is damaged, new structure is created!"));
 
     run.dialogs.answers.push_back(Dialogs::Answer::Cancel);
     QVERIFY(!form.close());
@@ -201,7 +202,7 @@ void DamagedListTest::nothingRecoverableIsAPlainMessage()
                                                 + kept.string()));
     QCOMPARE(readFile(kept), std::string("<Config><Broken>"));
     QCOMPARE(form.Label1->text(),
-             QString("Datei exe.xml wurde nicht gefunden oder ist leer, neue Struktur wurde erzeugt!"));
+             QString("Datei exe.xml enthält keine Startliste, neue Struktur wurde erzeugt!"));
     QCOMPARE(QString::fromStdString(dump(run.entries())), QString(HeaderBlock));
     QCOMPARE(run.value("Filename"), std::string("exe.xml"));
     QVERIFY(run.dialogs.errors.isEmpty());
