@@ -15,11 +15,9 @@
 #include "cli/Repair.h"
 #include "cli/Where.h"
 #include "document/EntryTree.h"
-#include "document/FileStamp.h"
 #include "document/Load.h"
-#include "document/Save.h"
-#include "document/SideCopies.h"
 #include "document/Utf8.h"
+#include "startup/ListSession.h"
 #include "startup/Paths.h"
 #include "startup/SimulatorLists.h"
 
@@ -51,11 +49,12 @@ constexpr const char *Usage =
     "                      set, ~/.wine, every Proton prefix); \"-\" marks a list\n"
     "                      the simulator does not read, or a folder the registry\n"
     "                      does not name.\n"
-    "  rewrite FILE [OUT]  Load FILE as the editor does at start (its backup, with\n"
-    "                      .bak in place of the extension, is written beside it) and\n"
-    "                      save it in the editor's layout to OUT, or back to FILE;\n"
-    "                      OUT - writes it to standard output instead.\n"
-    "                      An unreadable FILE is left alone.\n"
+    "  rewrite FILE [OUT]  Load FILE as the editor does at start and save it in the\n"
+    "                      editor's layout to OUT, or back to FILE (then its\n"
+    "                      backup, with .bak in place of the extension, is written\n"
+    "                      beside it); OUT - writes it to standard output instead.\n"
+    "                      FILE itself changes only when it is OUT. An unreadable\n"
+    "                      FILE is left alone.\n"
     "  check FILE          Say what is wrong with FILE, one finding per line as\n"
     "                      FILE:LINE:COLUMN: error|warning: text. Errors stop the\n"
     "                      list from loading; warnings name add-on blocks with the\n"
@@ -175,34 +174,26 @@ int dump(const std::string &file, std::ostream &out)
 
 int rewrite(const std::string &file, const std::string &target, std::ostream &out, std::ostream &err)
 {
-    EntryTree tree;
-    DocumentValues values;
-    // The backup and the stamp come from the bytes the load reads. Without
-    // its backup the list is not rewritten: nothing may be lost.
     const fs::path list = pathFromUtf8(file);
-    std::unique_ptr<BackupWriter> backup;
-    FileStamp loaded;
-    try {
-        backup = std::make_unique<BackupWriter>(list);
-    } catch (const std::exception &failure) {
-        err << "pellugo-cli: " << failure.what() << '\n';
-        return 1;
-    }
-    (void)loadStamped(tree, values, list, loaded, [&](std::string_view bytes) { backup->write(bytes); });
-    try {
-        backup->commit();
-    } catch (const std::exception &failure) {
-        err << "pellugo-cli: " << failure.what() << '\n';
-        return 1;
-    }
-    if (target == "-") {
-        printLayout(tree, values, out);
+    const fs::path targetPath = pathFromUtf8(target);
+    if (target == "-" || !sameFile(list, targetPath)) {
+        // The list itself is only read: no lock, no copies beside it.
+        const ListSession session(list, DocumentValues{}, file, {});
+        if (session.refusal() != ReadFault::None)
+            return refuseList(session, RepairHint::RepairVerb, err);
+        if (target == "-")
+            printLayout(session.tree(), session.values(), out);
+        else
+            session.saveTo(targetPath);
         return 0;
     }
-    if (sameFile(file, target) && changedSinceRead(file, loaded, err))
-        return 1;
-    SaveTree(tree, values, pathFromUtf8(target));
-    return 0;
+    // In place, as the editor saves: the backup of what was read, the
+    // writers' lock, the change check.
+    ListWrite how;
+    how.file = list;
+    how.windowsName = file;
+    how.hint = RepairHint::RepairVerb;
+    return writeList(how, [](ListSession &, std::vector<std::string> &) { return 0; }, out, out, err);
 }
 
 // The list `--sim id` names, in the prefix start-up chooses, into `list`.

@@ -2,23 +2,20 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
-#include <system_error>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "cli/Json.h"
 #include "cli/ListFile.h"
-#include "document/FileStamp.h"
-#include "document/Load.h"
-#include "document/Save.h"
-#include "document/SideCopies.h"
+#include "document/AddonBlocks.h"
 #include "document/Text.h"
 #include "document/Utf8.h"
 #include "document/Vocabulary.h"
 #include "startup/LaunchListPolicy.h"
+#include "startup/ListSession.h"
 
 namespace pellugo {
 
@@ -26,162 +23,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The vocabulary's add-on element `lowerName`; the verbs name only elements it has.
-const AddonElement &vocabulary(std::string_view lowerName)
-{
-    const AddonElement *element = addonElement(lowerName);
-    if (!element)
-        throw std::logic_error("no add-on element " + std::string(lowerName));
-    return *element;
-}
-
 std::string_view modeList(Mode mode)
 {
     return mode == Mode::Dll ? "dll.xml" : "exe.xml";
 }
 
-// The root rows of the add-on blocks, in order: block N is at rows[N - 1].
-std::vector<std::size_t> blockRows(const EntryTree &tree)
+std::string describe(const EntryTree &tree, std::size_t position)
 {
-    std::vector<std::size_t> rows;
-    for (const auto &root : tree.roots()) {
-        if (root->kind() == NodeKind::Element && isAddonBlock(*root))
-            rows.push_back(root->row());
-    }
-    return rows;
-}
-
-// The value of the block's last element named `lowerName`, as the editor
-// labels a block by its last Name; nothing when it has none.
-std::optional<std::string> elementValue(const EntryTree &tree, const Item &block, std::string_view lowerName)
-{
-    const Item *found = nullptr;
-    for (const auto &child : block.children()) {
-        if (child->kind() == NodeKind::Element && sameName(child->name(), lowerName))
-            found = child.get();
-    }
-    return found ? std::optional<std::string>(tree.value(*found)) : std::nullopt;
-}
-
-std::string describe(const EntryTree &tree, std::size_t position, const Item &block)
-{
-    return "add-on block " + std::to_string(position) + " \"" + elementValue(tree, block, "name").value_or("")
+    const Item &block = *tree.roots()[blockRows(tree)[position - 1]];
+    return "add-on block " + std::to_string(position) + " \"" + fieldValue(tree, block, AddonField::Name).value_or("")
         + "\"";
-}
-
-// Appends a copy of `item` and everything below it to `to`, under `parent`
-// or among the roots.
-Item &copyInto(EntryTree &to, Item *parent, const EntryTree &from, const Item &item)
-{
-    Item &copy = parent ? to.appendChild(*parent, item.name(), from.value(item), item.kind())
-                        : to.appendRoot(item.name(), from.value(item), item.kind());
-    for (const auto &child : item.children())
-        copyInto(to, &copy, from, *child);
-    return copy;
-}
-
-// Sets every `element` of the block at root row `row` to `value`; a block
-// without one gets it as its last element.
-void setElement(EntryTree &tree, std::size_t row, const AddonElement &element, const std::string &value)
-{
-    const std::string lowerName = lowerAZ(element.name);
-    Item &block = *tree.roots()[row];
-    bool found = false;
-    for (const auto &child : block.children()) {
-        if (child->kind() == NodeKind::Element && sameName(child->name(), lowerName)) {
-            tree.setValue(*child, value);
-            found = true;
-        }
-    }
-    if (found)
-        return;
-    // Items are only ever appended at the end of the walk: a block further
-    // up takes its new element in a copy of the tree.
-    if (row + 1 == tree.roots().size()) {
-        tree.appendChild(block, std::string(element.name), value);
-        return;
-    }
-    EntryTree rebuilt;
-    for (const auto &root : tree.roots()) {
-        Item &copy = copyInto(rebuilt, nullptr, tree, *root);
-        if (root->row() == row)
-            rebuilt.appendChild(copy, std::string(element.name), value);
-    }
-    tree.swap(rebuilt);
-}
-
-// A list read to be shown or changed.
-struct OpenList {
-    std::string file;  // as every message names it
-    EntryTree tree;
-    DocumentValues values;
-    FileStamp read;                        // what the file held: the change check's reference
-    std::unique_ptr<BackupWriter> backup;  // put in place with the change; null when none is written
-    bool repaired = false;                 // damaged: the tree is what the recovering reader made of it
-};
-
-struct OpenHow {
-    bool newIfMissing = false;  // start from the header block, as the editor does
-    bool backup = false;
-    bool repair = false;
-};
-
-// Reads the list start-up settled on into `list` as the editor opens it.
-// Returns 0, or 2 after saying why it cannot be read or is damaged.
-int openList(const StartupState &state, const OpenHow &how, OpenList &list, std::ostream &report,
-             std::ostream &err)
-{
-    list.file = pathText(state.launchFile);
-    list.values = state.values;
-    std::error_code error;
-    if (how.newIfMissing && !fs::exists(state.launchFile, error)) {
-        addHeaderBlock(list.tree, state.values.LaunchFileName);
-        return 0;
-    }
-    // The backup comes from the bytes the load reads, and waits for the change.
-    if (how.backup && fs::is_regular_file(state.launchFile, error))
-        list.backup = std::make_unique<BackupWriter>(state.launchFile);
-    try {
-        (void)loadStamped(list.tree, list.values, state.launchFile, list.read, [&](std::string_view bytes) {
-            if (list.backup)
-                list.backup->write(bytes);
-        });
-    } catch (const LoadError &failure) {
-        list.backup.reset();
-        if (cannotBeRead(failure.reason()) || !how.repair) {
-            err << "pellugo-cli: " << failure.what();
-            if (!cannotBeRead(failure.reason()))
-                err << "; run `pellugo-cli repair` first, or give --repair";
-            err << '\n';
-            return 2;
-        }
-        list.read = stampOf(state.launchFile);
-        if (!recoverDamaged(list.file, list.tree, list.values, report, err))
-            return 2;
-        list.repaired = true;
-    }
-    // The name the simulator knows the file by, as header blocks record it.
-    list.values.LaunchFileName = state.launchFileWindowsName;
-    return 0;
-}
-
-// Writes the changed list as the editor saves it, or with `dryRun` prints
-// its bytes to `out` instead. Returns 0, or 1 when another program changed
-// the file meanwhile.
-int saveList(OpenList &list, bool dryRun, std::ostream &out, std::ostream &report, std::ostream &err)
-{
-    if (dryRun) {
-        printLayout(list.tree, list.values, out);
-        return 0;
-    }
-    if (changedSinceRead(list.file, list.read, err))
-        return 1;
-    if (list.repaired)
-        keepDamagedOriginal(list.file, report);
-    if (list.backup)
-        list.backup->commit();
-    SaveTree(list.tree, list.values, list.file);
-    return 0;
 }
 
 // PATH as the list is to name it: on Linux a path from "/" is one of this
@@ -204,49 +55,26 @@ std::optional<std::string> listPath(const StartupState &state, const std::string
     return path;
 }
 
-// Positions from 1 of the blocks `selector` picks (a Path already in the
-// list's form), or the exit status after saying why there are none to change.
-int selectBlocks(const OpenList &list, const BlockSelector &selector, bool all, std::vector<std::size_t> &picked,
-                 std::ostream &err)
+// Says why there are no blocks to change, or why there are too many; 0 when
+// `picked` are the blocks to change.
+int checkPicked(const EntryTree &tree, const std::string &file, const BlockSelector &selector, bool all,
+                const std::vector<std::size_t> &picked, std::ostream &err)
 {
-    const std::vector<std::size_t> rows = blockRows(list.tree);
-    const auto blockAt = [&](std::size_t position) -> const Item & { return *list.tree.roots()[rows[position - 1]]; };
-    std::string what;
-    switch (selector.by) {
-    case BlockSelector::By::Index: {
-        const std::size_t position = std::stoul(selector.value);
-        if (position == 0 || position > rows.size()) {
-            err << "pellugo-cli: " << list.file << ": there is no add-on block " << selector.value << "; the list has "
-                << rows.size() << '\n';
-            return 1;
-        }
-        picked.push_back(position);
-        return 0;
+    if (selector.by == BlockSelector::By::Index && picked.empty()) {
+        err << "pellugo-cli: " << file << ": there is no add-on block " << selector.value << "; the list has "
+            << blockRows(tree).size() << '\n';
+        return 1;
     }
-    case BlockSelector::By::Name:
-        what = "the Name \"" + selector.value + "\"";
-        for (std::size_t position = 1; position <= rows.size(); ++position) {
-            if (elementValue(list.tree, blockAt(position), "name") == selector.value)
-                picked.push_back(position);
-        }
-        break;
-    case BlockSelector::By::Path:
-        what = "the Path " + selector.value;
-        for (std::size_t position = 1; position <= rows.size(); ++position) {
-            const std::optional<std::string> path = elementValue(list.tree, blockAt(position), "path");
-            if (path && pathKey(*path) == pathKey(selector.value))
-                picked.push_back(position);
-        }
-        break;
-    }
+    const std::string what = selector.by == BlockSelector::By::Name ? "the Name \"" + selector.value + "\""
+                                                                    : "the Path " + selector.value;
     if (picked.empty()) {
-        err << "pellugo-cli: " << list.file << ": no add-on block has " << what << '\n';
+        err << "pellugo-cli: " << file << ": no add-on block has " << what << '\n';
         return 1;
     }
     if (picked.size() > 1 && !all) {
-        err << "pellugo-cli: " << list.file << ": " << picked.size() << " add-on blocks have " << what << ":";
+        err << "pellugo-cli: " << file << ": " << picked.size() << " add-on blocks have " << what << ":";
         for (const std::size_t position : picked)
-            err << "\n  " << describe(list.tree, position, blockAt(position));
+            err << "\n  " << describe(tree, position);
         err << "\npellugo-cli: give --all to change every one, or --index N for one\n";
         return 1;
     }
@@ -256,34 +84,32 @@ int selectBlocks(const OpenList &list, const BlockSelector &selector, bool all, 
 // The values `add` gives a block, in the vocabulary's order: every element
 // the mode's new block holds, and the library's start and stop names when
 // given.
-std::vector<std::pair<const AddonElement *, std::string>> addedValues(const EditRequest &request, Mode mode,
-                                                                       const std::string &path)
+std::vector<std::pair<AddonField, std::string>> addedValues(const EditRequest &request, Mode mode)
 {
-    std::vector<std::pair<const AddonElement *, std::string>> values;
-    for (const AddonElement &element : addonElements()) {
+    std::vector<std::pair<AddonField, std::string>> values;
+    for (std::size_t at = 0; at < addonElements().size(); ++at) {
+        const auto field = static_cast<AddonField>(at);
+        const AddonElement &element = addonElement(field);
         if (!belongsTo(element, mode))
             continue;
         std::optional<std::string> value;
-        if (&element == &vocabulary("disabled"))
-            value = std::string(boolWord(request.disabled));
-        else if (&element == &vocabulary("manualload"))
-            value = std::string(boolWord(request.manualLoad));
-        else if (&element == &vocabulary("name"))
-            value = request.name;
-        else if (&element == &vocabulary("path"))
-            value = path;
-        else if (&element == &vocabulary("commandline"))
-            value = request.args;
-        else if (&element == &vocabulary("newconsole") && request.newConsole)
-            value = std::string(boolWord(*request.newConsole));
-        else if (&element == &vocabulary("dllstartname"))
-            value = request.dllStart;
-        else if (&element == &vocabulary("dllstopname"))
-            value = request.dllStop;
+        switch (field) {
+        case AddonField::Disabled: value = std::string(boolWord(request.disabled)); break;
+        case AddonField::ManualLoad: value = std::string(boolWord(request.manualLoad)); break;
+        case AddonField::Name: value = request.name; break;
+        case AddonField::Path: value = request.path; break;
+        case AddonField::CommandLine: value = request.args; break;
+        case AddonField::NewConsole:
+            if (request.newConsole)
+                value = std::string(boolWord(*request.newConsole));
+            break;
+        case AddonField::DllStartName: value = request.dllStart; break;
+        case AddonField::DllStopName: value = request.dllStop; break;
+        }
         if (!value && element.inNewBlock)
             value = std::string(element.newValue);
         if (value)
-            values.emplace_back(&element, std::move(*value));
+            values.emplace_back(field, std::move(*value));
     }
     return values;
 }
@@ -300,16 +126,15 @@ std::optional<std::string> wrongRequest(const EditRequest &request, Mode mode)
     if (request.verb == "add") {
         if (request.path.empty())
             return "add takes a --path that is not empty";
-        const std::pair<bool, const char *> flags[] = {
-            {request.args.has_value(), "commandline"},
-            {request.newConsole.has_value(), "newconsole"},
-            {request.dllStart.has_value(), "dllstartname"},
-            {request.dllStop.has_value(), "dllstopname"},
+        const std::tuple<bool, AddonField, const char *> flags[] = {
+            {request.args.has_value(), AddonField::CommandLine, "--args"},
+            {request.newConsole.has_value(), AddonField::NewConsole, "--new-console"},
+            {request.dllStart.has_value(), AddonField::DllStartName, "--dll-start"},
+            {request.dllStop.has_value(), AddonField::DllStopName, "--dll-stop"},
         };
-        const char *options[] = {"--args", "--new-console", "--dll-start", "--dll-stop"};
-        for (std::size_t at = 0; at < std::size(flags); ++at) {
-            if (flags[at].first && !belongsTo(vocabulary(flags[at].second), mode))
-                return notInMode(options[at], vocabulary(flags[at].second));
+        for (const auto &[given, field, option] : flags) {
+            if (given && !belongsTo(addonElement(field), mode))
+                return notInMode(option, addonElement(field));
         }
         if (request.dllStart.has_value() != request.dllStop.has_value())
             return "--dll-start and --dll-stop go together";
@@ -336,6 +161,10 @@ std::optional<std::string> wrongRequest(const EditRequest &request, Mode mode)
             return std::string(modeList(mode)) + "'s add-on blocks hold no " + std::string(element->name);
         if (isBooleanName(element->name) && !sameName(request.value, "true") && !sameName(request.value, "false"))
             return std::string(element->name) + " takes True or False, not \"" + request.value + "\"";
+        // A block without a program or without a name is no add-on the simulator can start.
+        if ((element == &addonElement(AddonField::Path) || element == &addonElement(AddonField::Name))
+            && request.value.empty())
+            return "set takes a " + std::string(element->name) + " that is not empty";
     }
     return std::nullopt;
 }
@@ -355,42 +184,45 @@ void writeElements(JsonWriter &json, const EntryTree &tree, const std::vector<st
     json.endArray();
 }
 
+constexpr AddonField Listed[] = {AddonField::Disabled, AddonField::Name, AddonField::Path};
+
 } // namespace
 
 int runList(const StartupState &state, bool json, std::ostream &out, std::ostream &err)
 {
-    OpenList list;
-    if (const int status = openList(state, {}, list, err, err); status != 0)
-        return status;
-    const std::vector<std::size_t> rows = blockRows(list.tree);
+    const ListSession list(state.launchFile, state.values, state.launchFileWindowsName, {});
+    if (list.refusal() != ReadFault::None)
+        return refuseList(list, RepairHint::RepairVerb, err);
+    const EntryTree &tree = list.tree();
+    const std::vector<std::size_t> rows = blockRows(tree);
     if (!json) {
         for (std::size_t position = 1; position <= rows.size(); ++position) {
-            const Item &block = *list.tree.roots()[rows[position - 1]];
+            const Item &block = *tree.roots()[rows[position - 1]];
             out << position;
-            for (const char *element : {"disabled", "name", "path"})
-                out << '\t' << escaped(elementValue(list.tree, block, element).value_or(""));
+            for (const AddonField field : Listed)
+                out << '\t' << escaped(fieldValue(tree, block, field).value_or(""));
             out << '\n';
         }
         return 0;
     }
     JsonWriter writer(out);
     writer.beginObject();
-    writer.member("file", list.file);
+    writer.member("file", pathText(state.launchFile));
     writer.member("mode", state.mode == Mode::Dll ? "dll" : "exe");
-    writer.member("type", list.values.DocTypeValue.str());
-    writer.member("version", list.values.DocVersionValue.str());
+    writer.member("type", list.values().DocTypeValue.str());
+    writer.member("version", list.values().DocVersionValue.str());
     writer.key("header");
-    writeElements(writer, list.tree, list.tree.roots(), true);
+    writeElements(writer, tree, tree.roots(), true);
     writer.key("addons");
     writer.beginArray();
     for (std::size_t position = 1; position <= rows.size(); ++position) {
-        const Item &block = *list.tree.roots()[rows[position - 1]];
+        const Item &block = *tree.roots()[rows[position - 1]];
         writer.beginObject();
         writer.member("index", position);
-        for (const char *element : {"disabled", "name", "path"})
-            writer.member(element, elementValue(list.tree, block, element));
+        for (const AddonField field : Listed)
+            writer.member(lowerAZ(addonElement(field).name), fieldValue(tree, block, field));
         writer.key("elements");
-        writeElements(writer, list.tree, block.children(), false);
+        writeElements(writer, tree, block.children(), false);
         writer.endObject();
     }
     writer.endArray();
@@ -418,69 +250,56 @@ int runEdit(const StartupState &state, const EditRequest &request, std::ostream 
     if (given.selector && given.selector->by == BlockSelector::By::Path && !convert(given.selector->value))
         return 1;
     const AddonElement *element = given.verb == "set" ? addonElement(given.element) : nullptr;
+    std::optional<AddonField> field;
     if (element) {
+        field = static_cast<AddonField>(element - addonElements().data());
         if (isBooleanName(element->name))
             given.value = boolWord(isTrue(given.value));
-        else if (element == &vocabulary("path") && !convert(given.value))
+        else if (*field == AddonField::Path && !convert(given.value))
             return 1;
     }
 
-    // With the list on standard output, what was done goes beside it.
-    std::ostream &report = given.dryRun ? err : out;
-    OpenList list;
-    const OpenHow how{given.verb == "add", !given.dryRun, given.repair};
-    if (const int status = openList(state, how, list, report, err); status != 0)
-        return status;
-
-    if (given.verb == "add") {
-        const std::vector<std::size_t> rows = blockRows(list.tree);
-        std::size_t position = 0;
-        for (std::size_t at = 0; at < rows.size() && position == 0; ++at) {
-            const std::optional<std::string> path = elementValue(list.tree, *list.tree.roots()[rows[at]], "path");
-            if (path && pathKey(*path) == pathKey(given.path))
-                position = at + 1;
+    // The change, made afresh to each version of the list read.
+    const ListChange change = [&](ListSession &list, std::vector<std::string> &done) {
+        EntryTree &tree = list.tree();
+        if (given.verb == "add") {
+            const auto [position, updated] = addOrUpdateBlock(tree, state.mode, addedValues(given, state.mode));
+            done.push_back(updated ? describe(tree, position) + " has the same Path; updated it in place"
+                                   : "added " + describe(tree, position));
+            return 0;
         }
-        const bool update = position > 0;
-        const std::size_t row = update ? rows[position - 1] : addAddonBlock(list.tree, state.mode).row();
-        if (!update)
-            position = rows.size() + 1;
-        for (const auto &[added, value] : addedValues(given, state.mode, given.path))
-            setElement(list.tree, row, *added, value);
-        const std::string block = describe(list.tree, position, *list.tree.roots()[row]);
-        if (const int status = saveList(list, given.dryRun, out, report, err); status != 0)
+        const std::vector<std::size_t> picked = selectBlocks(tree, *given.selector);
+        if (const int status = checkPicked(tree, file, *given.selector, given.all, picked, err); status != 0)
             return status;
-        if (update)
-            report << file << ": " << block << " has the same Path; updated it in place\n";
-        else
-            report << file << ": added " << block << '\n';
-        return 0;
-    }
-
-    std::vector<std::size_t> picked;
-    if (const int status = selectBlocks(list, *given.selector, given.all, picked, err); status != 0)
-        return status;
-    const std::vector<std::size_t> rows = blockRows(list.tree);
-    std::vector<std::string> done;
-    // From the last block up, so that removing one moves none still to do.
-    for (auto position = picked.rbegin(); position != picked.rend(); ++position) {
-        const std::size_t row = rows[*position - 1];
-        const std::string block = describe(list.tree, *position, *list.tree.roots()[row]);
-        if (given.verb == "remove") {
-            list.tree.remove(*list.tree.roots()[row]);
-            done.push_back("removed " + block);
-        } else if (given.verb == "enable" || given.verb == "disable") {
-            setElement(list.tree, row, vocabulary("disabled"), std::string(boolWord(given.verb == "disable")));
-            done.push_back((given.verb == "enable" ? "enabled " : "disabled ") + block);
-        } else {
-            setElement(list.tree, row, *element, given.value);
-            done.push_back(block + ": " + std::string(element->name) + " is now \"" + given.value + "\"");
+        const std::vector<std::size_t> rows = blockRows(tree);
+        // From the last block up, so that removing one moves none still to do.
+        for (auto position = picked.rbegin(); position != picked.rend(); ++position) {
+            const std::size_t row = rows[*position - 1];
+            const std::string block = describe(tree, *position);
+            if (given.verb == "remove") {
+                tree.remove(*tree.roots()[row]);
+                done.push_back("removed " + block);
+            } else if (given.verb == "enable" || given.verb == "disable") {
+                setField(tree, row, AddonField::Disabled, std::string(boolWord(given.verb == "disable")));
+                done.push_back((given.verb == "enable" ? "enabled " : "disabled ") + block);
+            } else {
+                setField(tree, row, *field, given.value);
+                done.push_back(block + ": " + std::string(element->name) + " is now \"" + given.value + "\"");
+            }
         }
-    }
-    if (const int status = saveList(list, given.dryRun, out, report, err); status != 0)
-        return status;
-    for (auto line = done.rbegin(); line != done.rend(); ++line)
-        report << file << ": " << *line << '\n';
-    return 0;
+        std::reverse(done.begin(), done.end());
+        return 0;
+    };
+
+    ListWrite how;
+    how.file = state.launchFile;
+    how.start = state.values;
+    how.windowsName = state.launchFileWindowsName;
+    how.opening = {given.repair ? OnDamage::Repair : OnDamage::Refuse, given.verb == "add"};
+    how.hint = given.repair ? RepairHint::Repairing : RepairHint::RepairFlag;
+    how.dryRun = given.dryRun;
+    // With the list on standard output, what was done goes beside it.
+    return writeList(how, change, out, given.dryRun ? err : out, err);
 }
 
 } // namespace pellugo

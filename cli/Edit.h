@@ -6,16 +6,10 @@
 #include <ostream>
 #include <string>
 
+#include "document/AddonBlocks.h"
 #include "startup/Startup.h"
 
 namespace pellugo {
-
-// Which add-on blocks a verb works on.
-struct BlockSelector {
-    enum class By { Name, Path, Index };
-    By by = By::Name;
-    std::string value;  // the Name as written, a Path, or a position from 1
-};
 
 // One change to the add-on blocks of the list start-up settled on.
 struct EditRequest {

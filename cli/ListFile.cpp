@@ -1,15 +1,11 @@
 #include "cli/ListFile.h"
 
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
-#include "document/Recover.h"
+#include "document/ListLock.h"
 #include "document/Save.h"
-#include "document/SideCopies.h"
 #include "document/Utf8.h"
 #include "startup/LaunchListPolicy.h"
-#include "startup/Paths.h"
 
 namespace pellugo {
 
@@ -36,48 +32,106 @@ void printLayout(const EntryTree &tree, const DocumentValues &values, std::ostre
         throw std::runtime_error("cannot write to standard output");
 }
 
-bool sameFile(const std::string &file, const std::string &target)
+std::string remedyFor(const ListSession &session, RepairHint hint)
 {
-    std::error_code error;
-    return target == file || std::filesystem::equivalent(pathFromUtf8(file), pathFromUtf8(target), error);
-}
-
-bool changedSinceRead(const std::string &file, const FileStamp &read, std::ostream &err)
-{
-    if (diskChange(read, pathFromUtf8(file)) == DiskChange::None)
-        return false;
-    err << "pellugo-cli: " << file << ": another program changed the list while pellugo-cli worked on it; "
-                                      "nothing was written\n";
-    return true;
-}
-
-bool recoverDamaged(const std::string &file, EntryTree &tree, DocumentValues &values, std::ostream &report,
-                    std::ostream &err)
-{
-    const Recovery recovery = recoverTreeFromFile(tree, values, pathFromUtf8(file));
-    if (!recovery.recovered) {
-        err << "pellugo-cli: " << file << ": nothing could be recovered: " << recovery.nothingFound << '\n';
-        return false;
+    switch (session.refusal()) {
+    case ReadFault::Damaged:
+        if (hint == RepairHint::Repairing)
+            return {};
+        if (!session.snapshot().recovered())
+            return "nothing in it can be recovered";
+        if (hint == RepairHint::RepairFlag)
+            return "run `pellugo-cli repair` first, or give --repair";
+        if (hint == RepairHint::RepairVerb)
+            return "run `pellugo-cli repair` first";
+        return {};
+    case ReadFault::Missing:
+    case ReadFault::None:
+    case ReadFault::NotRegular:
+    case ReadFault::CannotRead:
+    case ReadFault::NotALaunchList:
+    case ReadFault::Binary:
+        break;
     }
-    for (const Repair &repair : recovery.repairs)
-    {
+    return {};
+}
+
+int refuseList(const ListSession &session, RepairHint hint, std::ostream &err)
+{
+    err << "pellugo-cli: ";
+    const ReadFault fault = session.refusal();
+    if (fault == ReadFault::Missing)
+        err << pathText(session.file()) << ": there is no such file";
+    else if (hint == RepairHint::Repairing
+             && (fault == ReadFault::Damaged || fault == ReadFault::NotALaunchList || fault == ReadFault::Binary))
+        err << pathText(session.file()) << ": nothing could be recovered: " << session.error()->reason();
+    else
+        err << session.error()->what();
+    if (const std::string remedy = remedyFor(session, hint); !remedy.empty())
+        err << "; " << remedy;
+    err << '\n';
+    return 2;
+}
+
+void reportRepairs(const ListSession &session, std::ostream &report)
+{
+    const std::string file = pathText(session.file());
+    for (const Repair &repair : session.repairs()) {
         report << file;
         if (repair.line > 0)
             report << ':' << repair.line << ':' << repair.column;
         report << ": repaired: " << repair.text() << '\n';
     }
-    return true;
 }
 
-void keepDamagedOriginal(const std::string &file, std::ostream &report)
+namespace {
+
+void reportDone(const ListSession &session, const std::vector<std::string> &done, std::ostream &report)
 {
-    const std::filesystem::path kept = keepUnreadableCopy(pathFromUtf8(file));
-    report << file << ": the damaged original was kept in " << pathText(kept) << '\n';
+    reportRepairs(session, report);
+    const std::string file = pathText(session.file());
+    if (session.keptOriginal())
+        report << file << ": the damaged original was kept in " << pathText(*session.keptOriginal()) << '\n';
+    for (const std::string &line : done)
+        report << file << ": " << line << '\n';
 }
 
-bool cannotBeRead(const std::string &reason)
+} // namespace
+
+int writeList(const ListWrite &how, const ListChange &change, std::ostream &out, std::ostream &report,
+              std::ostream &err)
 {
-    return reason.starts_with("cannot be");
+    std::vector<std::string> done;
+    if (how.dryRun) {
+        ListSession session(how.file, how.start, how.windowsName, how.opening);
+        if (session.refusal() != ReadFault::None)
+            return refuseList(session, how.hint, err);
+        if (const int status = change(session, done); status != 0)
+            return status;
+        printLayout(session.tree(), session.values(), out);
+        reportDone(session, done, report);
+        return 0;
+    }
+    const std::string file = pathText(how.file);
+    const ListLock lock(how.file, WriterPatience, [&] {
+        err << "pellugo-cli: " << file << ": another program is writing the list; waiting for it to finish\n"
+            << std::flush;
+    });
+    for (int attempt = 1; attempt <= WriteAttempts; ++attempt) {
+        ListSession session(how.file, how.start, how.windowsName, how.opening);
+        if (session.refusal() != ReadFault::None)
+            return refuseList(session, how.hint, err);
+        done.clear();
+        if (const int status = change(session, done); status != 0)
+            return status;
+        if (session.save(how.backup)) {
+            reportDone(session, done, report);
+            return 0;
+        }
+    }
+    err << "pellugo-cli: " << file << ": another program kept changing the list while pellugo-cli worked on it ("
+        << WriteAttempts << " times); nothing was written\n";
+    return 1;
 }
 
 } // namespace pellugo

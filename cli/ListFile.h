@@ -1,16 +1,18 @@
 #pragma once
-// What every verb that writes a launch list does as the editor does: the
-// layout on standard output, the check that no other program changed the
-// file meanwhile, the recovery of a damaged list and the copy of its damaged
-// original.
+// What every verb that reads or writes a launch list shares: the words for a
+// list that does not read, and the one way a list is written, under the
+// writers' lock, read once per attempt, changed, and saved as the editor
+// saves it.
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "document/EntryTree.h"
-#include "document/FileStamp.h"
 #include "document/RunValues.h"
+#include "startup/ListSession.h"
 
 namespace pellugo {
 
@@ -22,27 +24,51 @@ namespace pellugo {
 // std::runtime_error when `out` cannot take them.
 void printLayout(const EntryTree &tree, const DocumentValues &values, std::ostream &out);
 
-// True, after saying so on `err`, when another program changed `file` since
-// it held `read`.
-// True when `target` names the list `file` itself (both UTF-8), written in
-// place.
-[[nodiscard]] bool sameFile(const std::string &file, const std::string &target);
+// What a verb may suggest for a damaged list.
+enum class RepairHint {
+    None,        // nothing: the verb works on damaged lists already
+    RepairVerb,  // run `pellugo-cli repair` first
+    RepairFlag,  // that, or give --repair
+    Repairing,   // the verb repairs: say that nothing could be recovered
+};
 
-bool changedSinceRead(const std::string &file, const FileStamp &read, std::ostream &err);
+// Says on `err` why `session`'s list cannot be worked on, in the words of
+// its kind, and returns exit status 2.
+int refuseList(const ListSession &session, RepairHint hint, std::ostream &err);
 
-// Reads the damaged `file` with the recovering reader into `tree` and
-// `values` and prints each repair as "FILE:LINE:COLUMN: repaired: text" on
-// `report`. Returns false, after saying why on `err`, when nothing could be
-// recovered. Throws LoadError when the file cannot be read.
-bool recoverDamaged(const std::string &file, EntryTree &tree, DocumentValues &values, std::ostream &report,
-                    std::ostream &err);
+// The remedy `refuseList` adds for the kind `fault`, if any: repair is only
+// offered where the recovering reader found something.
+[[nodiscard]] std::string remedyFor(const ListSession &session, RepairHint hint);
 
-// Keeps the damaged original of `file` byte for byte beside it before the
-// repaired list replaces it, and says where on `report`.
-void keepDamagedOriginal(const std::string &file, std::ostream &report);
+// Prints each repair made to the session's damaged list as
+// "FILE:LINE:COLUMN: repaired: text".
+void reportRepairs(const ListSession &session, std::ostream &report);
 
-// True for a LoadError reason that says the file could not be read at all,
-// rather than what is wrong inside it.
-[[nodiscard]] bool cannotBeRead(const std::string &reason);
+// A change a writing verb makes to a list just read: 0 to save it, with the
+// lines to report once it is saved in `done`; any other exit status stops
+// the verb there, and nothing is written.
+using ListChange = std::function<int(ListSession &session, std::vector<std::string> &done)>;
+
+struct ListWrite {
+    std::filesystem::path file;
+    DocumentValues start;     // the document values before the list is read
+    std::string windowsName;  // the name the simulator knows the list by
+    ListOpening opening;
+    RepairHint hint = RepairHint::RepairFlag;
+    bool backup = true;
+    bool dryRun = false;  // print the list that would be saved to `out` instead
+};
+
+// How often a verb reads and changes a list again when a program that takes
+// no lock changed it while the verb worked on it.
+inline constexpr int WriteAttempts = 5;
+
+// Reads `how.file`, applies `change` and saves it, holding the writers' lock
+// from before the read until the new version is in place. When a program
+// that takes no lock changed the list meanwhile, reads it again and applies
+// `change` again, up to WriteAttempts times; exit status 1 then. What was
+// done goes to `report` after the save. Returns the exit status.
+int writeList(const ListWrite &how, const ListChange &change, std::ostream &out, std::ostream &report,
+              std::ostream &err);
 
 } // namespace pellugo

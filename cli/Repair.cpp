@@ -9,7 +9,7 @@
 
 #include "cli/Json.h"
 #include "cli/ListFile.h"
-#include "document/FileStamp.h"
+#include "document/ListSnapshot.h"
 #include "document/Load.h"
 #include "document/Recover.h"
 #include "document/Save.h"
@@ -17,6 +17,7 @@
 #include "document/Text.h"
 #include "document/Vocabulary.h"
 #include "startup/Paths.h"
+#include "startup/ListSession.h"
 #include "startup/Startup.h"
 
 namespace pellugo {
@@ -92,23 +93,20 @@ void warn(const EntryTree &tree, const Recovery &read, const Environment &env, s
 int runCheck(const std::string &file, const Environment &env, std::ostream &out, std::ostream &err, bool json)
 {
     std::vector<Finding> findings;
-    bool errors = false;
-    EntryTree tree;
-    DocumentValues values;
-    try {
-        (void)LoadTree(tree, values, pathFromUtf8(file));
-    } catch (const LoadError &error) {
-        if (cannotBeRead(error.reason())) {
-            err << "pellugo-cli: " << error.what() << '\n';
-            return 2;
-        }
-        errors = true;
+    const ListSnapshot snapshot(pathFromUtf8(file), DocumentValues{});
+    const ReadFault fault = snapshot.fault();
+    if (fault == ReadFault::Missing || fault == ReadFault::NotRegular || fault == ReadFault::CannotRead) {
+        err << "pellugo-cli: "
+            << (fault == ReadFault::Missing ? file + ": there is no such file" : std::string(snapshot.error()->what()))
+            << '\n';
+        return 2;
     }
+    const bool errors = fault != ReadFault::None;
     // Read again as a person would repair it: the places of the entries, and
     // for a list that does not load, everything that stops it.
     EntryTree read;
     DocumentValues readValues;
-    const Recovery recovery = recoverTreeFromFile(read, readValues, pathFromUtf8(file));
+    const Recovery recovery = recoverTree(read, readValues, snapshot.bytes());
     if (errors) {
         for (const Repair &repair : recovery.repairs)
             findings.push_back({repair.line, repair.column, "error", repair.problem});
@@ -157,42 +155,48 @@ int runRepair(const std::string &file, const std::string &target, std::ostream &
     // With the list on standard output, what was done goes beside it.
     const bool toOut = target == "-";
     std::ostream &report = toOut ? err : out;
-    {
-        EntryTree tree;
-        DocumentValues values;
-        try {
-            (void)LoadTree(tree, values, pathFromUtf8(file));
+    const fs::path list = pathFromUtf8(file);
+    const fs::path targetPath = pathFromUtf8(target);
+    const ListOpening opening{OnDamage::Repair, false};
+    try {
+        if (toOut || !sameFile(list, targetPath)) {
+            // The list itself is only read: no lock, no copies beside it.
+            const ListSession session(list, DocumentValues{}, file, opening);
+            if (session.refusal() != ReadFault::None)
+                return refuseList(session, RepairHint::Repairing, err);
+            if (!session.repaired()) {
+                report << file << ": nothing to repair: the list loads as it is\n";
+                return 0;
+            }
+            reportRepairs(session, report);
+            if (toOut)
+                printLayout(session.tree(), session.values(), out);
+            else
+                session.saveTo(targetPath);
+            return 0;
+        }
+        ListWrite how;
+        how.file = list;
+        how.windowsName = file;
+        how.opening = opening;
+        how.hint = RepairHint::Repairing;
+        bool loadsAsItIs = false;
+        const int status = writeList(
+            how,
+            [&](ListSession &session, std::vector<std::string> &) {
+                loadsAsItIs = !session.repaired();
+                return loadsAsItIs ? -1 : 0;
+            },
+            out, report, err);
+        if (loadsAsItIs) {
             report << file << ": nothing to repair: the list loads as it is\n";
             return 0;
-        } catch (const LoadError &error) {
-            if (cannotBeRead(error.reason())) {
-                err << "pellugo-cli: " << error.what() << '\n';
-                return 2;
-            }
         }
-    }
-    // What the list held when it was read, to write over nothing newer.
-    const FileStamp read = stampOf(pathFromUtf8(file));
-    EntryTree tree;
-    DocumentValues values;
-    if (!recoverDamaged(file, tree, values, report, err))
-        return 2;
-    try {
-        if (toOut) {
-            printLayout(tree, values, out);
-            return 0;
-        }
-        if (sameFile(file, target)) {
-            if (changedSinceRead(file, read, err))
-                return 1;
-            keepDamagedOriginal(file, out);
-        }
-        SaveTree(tree, values, pathFromUtf8(target));
+        return status;
     } catch (const std::exception &failure) {
         err << "pellugo-cli: " << failure.what() << '\n';
         return 1;
     }
-    return 0;
 }
 
 } // namespace pellugo

@@ -84,12 +84,13 @@ TEST(Cli, UnreadableFileIsExitStatusTwoAndLeftAlone)
     EXPECT_EQ(folder.names(), std::vector<std::string>{"exe.xml"});
 }
 
-TEST(Cli, RewriteWritesTheBackupAndTheEditorsLayout)
+TEST(Cli, RewriteWritesTheEditorsLayoutAndTheBackupOnlyInPlace)
 {
     TempFolder folder;
     fs::copy_file(testData("two-addons.xml"), folder / "exe.xml");
     ASSERT_EQ(runCliOn({"rewrite", (folder / "exe.xml").string(), (folder / "out.xml").string()}).status, 0);
-    EXPECT_TRUE(fs::exists(folder / "exe.bak"));
+    // Written elsewhere, FILE does not change: nothing is written beside it.
+    EXPECT_FALSE(fs::exists(folder / "exe.bak"));
     EXPECT_EQ(readBytes(folder / "exe.xml"), readBytes(testData("two-addons.xml")));
     EXPECT_EQ(readBytes(folder / "out.xml")
                   .rfind("<!-- written by an installer -->\r\n<SimBase.Document Type=\"Launch\" version=\"1,0\">\r\n", 0),
@@ -100,6 +101,7 @@ TEST(Cli, RewriteWritesTheBackupAndTheEditorsLayout)
     const std::string once = readBytes(folder / "out.xml");
     ASSERT_EQ(runCliOn({"rewrite", (folder / "out.xml").string()}).status, 0);
     EXPECT_EQ(readBytes(folder / "out.xml"), once);
+    EXPECT_EQ(readBytes(folder / "out.bak"), once);
 }
 
 TEST(Cli, FailuresSayWhatAndExitNonZero)
@@ -140,7 +142,7 @@ TEST(Cli, DoubleDashEndsTheOptions)
     const CliRun unknown = runCliOn({"rewrite", "-d", "-x"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.err.find("unknown option \"-x\""), std::string::npos) << unknown.err;
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"--help", "-d", "-d.bak"}));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"--help", "-d"}));
 }
 
 TEST(Cli, OutDashWritesTheListToStandardOutputAndNothingElse)
@@ -166,7 +168,7 @@ TEST(Cli, OutDashWritesTheListToStandardOutputAndNothingElse)
     EXPECT_EQ(loads.out, "");
 
     EXPECT_EQ(readBytes(folder / "dll.xml"), DamagedBytes);
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"dll.xml", "exe.bak", "exe.xml", "repaired.xml", "saved.xml"}));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"dll.xml", "exe.xml", "repaired.xml", "saved.xml"}));
     // A file called - is ./-; as FILE, - alone is refused rather than
     // rewritten onto standard output.
     EXPECT_EQ(runCliOn({"rewrite", "exe.xml", "./-"}).out, "");
@@ -206,8 +208,8 @@ TEST_P(NotRegularFiles, AsFileAreExitStatusTwoAndAsOutOneAndStayAsTheyWere)
     EXPECT_EQ(fs::symlink_status(node).type(), kind);
     EXPECT_EQ(readBytes(list), ListBytes);
     EXPECT_EQ(readBytes(damaged), DamagedBytes);
-    // Only what rewrite writes anyway: the backup of its FILE.
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"dll.xml", "exe.bak", "exe.xml", "node"}));
+    // A command that fails writes nothing, not even the backup of its FILE.
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"dll.xml", "exe.xml", "node"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NotRegularFiles, specialFileKinds(), RowLabel());

@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{{"IndexNotANumberIsWrong"}, "exe.xml", ExeList, {"remove", "--file", "FILE", "--index", "2x"}, 2,
                  std::nullopt, "--index takes a position from 1"},
         EditCase{{"MissingListForRemove"}, "exe.xml", std::nullopt, {"remove", "--file", "FILE", "--index", "1"}, 2,
-                 std::nullopt, "FILE: cannot be opened"},
+                 std::nullopt, "FILE: there is no such file"},
         EditCase{{"DisableOne"}, "exe.xml", ExeList, {"disable", "--file", "FILE", "--index", "1"}, 0,
                  replaced(ExeTree, "Disabled=False\n  Name=Clouds", "Disabled=True\n  Name=Clouds"),
                  "FILE: disabled add-on block 1 \"Clouds\"\n"},
