@@ -5,10 +5,6 @@
 #include <system_error>
 
 #include "document/Utf8.h"
-#ifndef _WIN32
-#include "startup/PrefixSearch.h"
-#include "startup/WineRegistry.h"
-#endif
 
 namespace pellugo {
 
@@ -22,26 +18,6 @@ bool isFile(const fs::path &path)
     return fs::is_regular_file(path, ignored);
 }
 
-#ifndef _WIN32
-// The environment with no prefix named, so that the search runs.
-class SearchingEnvironment final : public Environment {
-public:
-    explicit SearchingEnvironment(const Environment &env) : m_env(env) {}
-    std::optional<std::string> variable(std::string_view name) const override
-    {
-        if (name == "WINEPREFIX" || name == "STEAM_COMPAT_DATA_PATH")
-            return std::nullopt;
-        return m_env.variable(name);
-    }
-    fs::path homeFolder() const override { return m_env.homeFolder(); }
-    fs::path currentFolder() const override { return m_env.currentFolder(); }
-    fs::path programFile() const override { return m_env.programFile(); }
-    std::uint32_t systemLangId() const override { return m_env.systemLangId(); }
-
-private:
-    const Environment &m_env;
-};
-#endif
 
 } // namespace
 
@@ -76,46 +52,6 @@ std::vector<LocationFacts> locationFactsOf(const Registry &registry, const PathM
         facts.push_back(std::move(fact));
     }
     return facts;
-}
-
-std::vector<ListedSystem> listedSystemsOf(const Environment &env, std::vector<std::string> &errors)
-{
-    std::vector<ListedSystem> systems;
-#ifdef _WIN32
-    (void)errors;
-    systems.push_back({"windows", openHostSystem(env)});
-#else
-    std::vector<fs::path> seen;
-    const auto add = [&](const fs::path &prefix) {
-        std::error_code error;
-        fs::path canonical = fs::canonical(prefix, error);
-        if (error)
-            canonical = prefix;
-        if (std::find(seen.begin(), seen.end(), canonical) != seen.end())
-            return;
-        seen.push_back(canonical);
-        HostSystem host;
-        host.registry = std::make_shared<WineRegistry>(prefix);
-        host.paths = std::make_shared<WinePaths>(prefix, env.currentFolder());
-        host.winePrefix = prefix;
-        systems.push_back({pathText(prefix), std::move(host)});
-    };
-    if (const std::optional<NamedPrefix> named = namedPrefixOf(env)) {
-        const PrefixFault fault = prefixFaultOf(named->prefix);
-        if (fault == PrefixFault::None)
-            add(named->prefix);
-        else
-            errors.push_back(std::string(sourceName(named->source)) + " names " + pathText(named->prefix) +
-                             ", which is no Wine prefix");
-    }
-    const PrefixSearch search = findWinePrefix(SearchingEnvironment(env), Mode::Exe);
-    for (const PrefixCandidate &candidate : search.candidates) {
-        // ~/.wine may exist without being a prefix; such a folder has no locations.
-        if (prefixFaultOf(candidate.prefix) == PrefixFault::None)
-            add(candidate.prefix);
-    }
-#endif
-    return systems;
 }
 
 std::optional<fs::path> simulatorListOf(const HostSystem &host, const SimulatorLocation &location, Mode mode,

@@ -32,18 +32,6 @@ struct LocationFacts {
 [[nodiscard]] std::vector<LocationFacts> locationFactsOf(const Registry &registry, const PathMapper &paths,
                                                          std::vector<std::string> &errors);
 
-// A system to list and its name: "windows", or the Wine prefix's host path.
-struct ListedSystem {
-    std::string name;
-    HostSystem host;
-};
-
-// Windows: the system itself. Elsewhere: the prefix WINEPREFIX (else
-// STEAM_COMPAT_DATA_PATH) names, ~/.wine and every Proton prefix of every
-// Steam library, each once and only when it is a Wine prefix; a named
-// folder that is not one is reported in `errors`.
-[[nodiscard]] std::vector<ListedSystem> listedSystemsOf(const Environment &env, std::vector<std::string> &errors);
-
 // The host path of `location`'s exe.xml (dll.xml in dll mode) on `host`;
 // nothing when the registry names no user folder for it.
 [[nodiscard]] std::optional<std::filesystem::path> simulatorListOf(const HostSystem &host,

@@ -6,9 +6,6 @@
 #include "document/Utf8.h"
 #include "startup/SimulatorLists.h"
 
-#ifndef _WIN32
-#include "startup/WineRegistry.h"
-#endif
 
 namespace pellugo {
 
@@ -89,33 +86,6 @@ std::filesystem::path winePrefixOf(const Environment &env)
 {
     const std::optional<NamedPrefix> named = namedPrefixOf(env);
     return named ? named->prefix : env.homeFolder() / ".wine";
-}
-
-HostSystem openHostSystem(const Environment &env, Mode mode)
-{
-    HostSystem host;
-#ifdef _WIN32
-    (void)env;
-    (void)mode;
-    host.registry = openWindowsRegistry();
-    host.paths = std::make_shared<IdentityPaths>();
-#else
-    // WINEPREFIX wins over STEAM_COMPAT_DATA_PATH, which wins over the
-    // search: a variable names the prefix the user or Steam means.
-    host.prefixSearch = findWinePrefix(env, mode);
-    const std::filesystem::path &prefix = host.prefixSearch.prefix;
-    std::error_code ignored;
-    if (std::filesystem::is_directory(prefix, ignored))
-        host.winePrefix = prefix;
-    // A folder that is not a Wine prefix could name an AppData that maps
-    // nowhere; without its registry the list is the working folder's.
-    if (host.prefixSearch.fault == PrefixFault::None)
-        host.registry = std::make_shared<WineRegistry>(prefix);
-    else
-        host.registry = std::make_shared<WineRegistry>(RegistryHive(), RegistryHive());
-    host.paths = std::make_shared<WinePaths>(prefix, env.currentFolder());
-#endif
-    return host;
 }
 
 std::string settingsFolderTextOf(const Registry &registry, std::vector<std::string> &errors)

@@ -15,6 +15,7 @@
 #include "document/Vocabulary.h"
 #include "document/RunValues.h"
 #include "startup/Environment.h"
+#include "startup/HostSystem.h"
 #include "startup/Paths.h"
 #include "startup/PrefixSearch.h"
 #include "startup/Registry.h"
@@ -45,23 +46,6 @@ struct LaunchRequest {
 // ignored. Dll mode when the first argument is "-d" or FILE's own name is
 // "dll.xml" (A-Z in any case); without FILE the mode is modeOf(first argument).
 [[nodiscard]] LaunchRequest launchRequestOf(const std::vector<std::string> &args);
-
-// The registry and the path mapping of the system the simulator runs on.
-struct HostSystem {
-    std::shared_ptr<const Registry> registry;
-    std::shared_ptr<const PathMapper> paths;
-    std::optional<std::filesystem::path> winePrefix;  // Linux: the prefix in use, when it exists
-    PrefixSearch prefixSearch;                        // Linux: how the prefix in use was found
-};
-
-// The Wine prefix a variable names (WINEPREFIX, else STEAM_COMPAT_DATA_PATH's
-// "pfx"), else ".wine" in the home folder; findWinePrefix also searches.
-[[nodiscard]] std::filesystem::path winePrefixOf(const Environment &env);
-
-// Windows: the system registry, paths as they are. Elsewhere: the registry
-// and drives of the Wine prefix findWinePrefix finds for `mode`; no keys
-// when that folder is not a Wine prefix.
-[[nodiscard]] HostSystem openHostSystem(const Environment &env, Mode mode = Mode::Exe);
 
 // The settings folder in Windows form: the current user's AppData shell
 // folder and "\Microsoft\FSX\"; empty when the registry names no AppData.
