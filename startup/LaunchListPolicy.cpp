@@ -46,7 +46,11 @@ void openUnreadable(EntryTree &tree, StartupState &state, OpenedList &opened, Li
     } else if (read.fault() == ReadFault::CannotRead) {
         opened.keptCopyError = failure.what();
     }
-    opened.message = readFaultHeading(texts, read.fault()) + "\n" + sentence(failure);
+    // What is at the list's place, or why it cannot be read, names the file:
+    // the user has to find it to set it right.
+    const bool notReadAtAll = read.fault() == ReadFault::NotRegular || read.fault() == ReadFault::CannotRead;
+    opened.message = readFaultHeading(texts, read.fault()) + "\n"
+        + (notReadAtAll ? std::string(failure.what()) + "." : sentence(failure));
     if (opened.keptCopy)
         opened.message += "\n" + texts.MsgKeptCopy + pathText(*opened.keptCopy);
     else if (!opened.keptCopyError.empty() && read.fault() != ReadFault::CannotRead)

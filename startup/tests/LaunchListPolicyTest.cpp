@@ -72,7 +72,7 @@ TEST_P(NotAFile, IsNamedAsSuchAndKeptNoCopyOf)
     EXPECT_EQ(opened.state, OpenedList::State::Unreadable);
     EXPECT_EQ(opened.fault, ReadFault::NotRegular);
     EXPECT_EQ(opened.label1, "exe.xml is a folder or a device, not a file, new structure is created!");
-    EXPECT_EQ(opened.message, "This is not a file!\nNot a regular file.");
+    EXPECT_EQ(opened.message, "This is not a file!\n" + (opening.folder / "exe.xml").string() + ": not a regular file.");
     EXPECT_EQ(opened.keptCopy, std::nullopt);
     EXPECT_EQ(dump(opening.tree), HeaderBlock);
     // Nothing changed meanwhile: a save is tried, and refused by the file system.
