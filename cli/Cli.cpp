@@ -12,7 +12,7 @@
 
 #include "cli/Edit.h"
 #include "cli/ListFile.h"
-#include "cli/Repair.h"
+#include "cli/Verbs.h"
 #include "cli/Where.h"
 #include "document/EntryTree.h"
 #include "document/Load.h"
@@ -155,46 +155,6 @@ constexpr const char *Usage =
     "\n"
     "Exit status: 0 done, 1 failed or nothing matched, 2 unreadable or damaged file\n"
     "or wrong command line. Every message names the file.\n";
-
-int dump(const std::string &file, std::ostream &out)
-{
-    EntryTree tree;
-    DocumentValues values;
-    const std::string header = LoadTree(tree, values, pathFromUtf8(file));
-    out << escaped(header) << '\n';
-    std::size_t index = 0;
-    const auto &entries = tree.values();
-    tree.walk([&](const Item &item, std::size_t depth) {
-        out << index << '\t' << depth << '\t' << escaped(item.name()) << '\t'
-            << escaped(entries.at(index)) << '\n';
-        ++index;
-    });
-    return 0;
-}
-
-int rewrite(const std::string &file, const std::string &target, std::ostream &out, std::ostream &err)
-{
-    const fs::path list = pathFromUtf8(file);
-    const fs::path targetPath = pathFromUtf8(target);
-    if (target == "-" || !sameFile(list, targetPath)) {
-        // The list itself is only read: no lock, no copies beside it.
-        const ListSession session(list, DocumentValues{}, file, {});
-        if (session.refusal() != ReadFault::None)
-            return refuseList(session, RepairHint::RepairVerb, err);
-        if (target == "-")
-            printLayout(session.tree(), session.values(), out);
-        else
-            session.saveTo(targetPath);
-        return 0;
-    }
-    // In place, as the editor saves: the backup of what was read, the
-    // writers' lock, the change check.
-    ListWrite how;
-    how.file = list;
-    how.windowsName = file;
-    how.hint = RepairHint::RepairVerb;
-    return writeList(how, [](ListSession &, std::vector<std::string> &) { return 0; }, out, out, err);
-}
 
 // The list `--sim id` names, in the prefix start-up chooses, into `list`.
 // Returns 0, or 2 after saying why there is none.
@@ -379,7 +339,7 @@ int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream
         if (command == "dump") {
             if (words.size() != 2)
                 return wrong("dump takes one FILE");
-            return dump(words[1], out);
+            return runDump(words[1], out);
         }
         if (command == "where") {
             if (words.size() != 1)
@@ -400,7 +360,7 @@ int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream
         if (command == "rewrite") {
             if (words.size() != 2 && words.size() != 3)
                 return wrong("rewrite takes FILE and an optional OUT");
-            return rewrite(words[1], words.size() == 3 ? words[2] : words[1], out, err);
+            return runRewrite(words[1], words.size() == 3 ? words[2] : words[1], out, err);
         }
         if (listVerb) {
             const std::size_t wordsTaken = command == "set" ? 3 : 1;

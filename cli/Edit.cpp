@@ -1,3 +1,6 @@
+// `pellugo-cli add`, `remove`, `enable`, `disable` and `set`: one change to
+// the add-on blocks of a launch list, saved as the editor saves it.
+
 #include "cli/Edit.h"
 
 #include <algorithm>
@@ -8,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "cli/Json.h"
 #include "cli/ListFile.h"
 #include "document/AddonBlocks.h"
 #include "document/Text.h"
@@ -169,66 +171,7 @@ std::optional<std::string> wrongRequest(const EditRequest &request, Mode mode)
     return std::nullopt;
 }
 
-void writeElements(JsonWriter &json, const EntryTree &tree, const std::vector<std::unique_ptr<Item>> &items,
-                   bool skipBlocks)
-{
-    json.beginArray();
-    for (const auto &item : items) {
-        if (item->kind() != NodeKind::Element || (skipBlocks && isAddonBlock(*item)))
-            continue;
-        json.beginObject();
-        json.member("element", item->name());
-        json.member("value", tree.value(*item));
-        json.endObject();
-    }
-    json.endArray();
-}
-
-constexpr AddonField Listed[] = {AddonField::Disabled, AddonField::Name, AddonField::Path};
-
 } // namespace
-
-int runList(const StartupState &state, bool json, std::ostream &out, std::ostream &err)
-{
-    const ListSession list(state.launchFile, state.values, state.launchFileWindowsName, {});
-    if (list.refusal() != ReadFault::None)
-        return refuseList(list, RepairHint::RepairVerb, err);
-    const EntryTree &tree = list.tree();
-    const std::vector<std::size_t> rows = blockRows(tree);
-    if (!json) {
-        for (std::size_t position = 1; position <= rows.size(); ++position) {
-            const Item &block = *tree.roots()[rows[position - 1]];
-            out << position;
-            for (const AddonField field : Listed)
-                out << '\t' << escaped(fieldValue(tree, block, field).value_or(""));
-            out << '\n';
-        }
-        return 0;
-    }
-    JsonWriter writer(out);
-    writer.beginObject();
-    writer.member("file", pathText(state.launchFile));
-    writer.member("mode", state.mode == Mode::Dll ? "dll" : "exe");
-    writer.member("type", list.values().DocTypeValue.str());
-    writer.member("version", list.values().DocVersionValue.str());
-    writer.key("header");
-    writeElements(writer, tree, tree.roots(), true);
-    writer.key("addons");
-    writer.beginArray();
-    for (std::size_t position = 1; position <= rows.size(); ++position) {
-        const Item &block = *tree.roots()[rows[position - 1]];
-        writer.beginObject();
-        writer.member("index", position);
-        for (const AddonField field : Listed)
-            writer.member(lowerAZ(addonElement(field).name), fieldValue(tree, block, field));
-        writer.key("elements");
-        writeElements(writer, tree, block.children(), false);
-        writer.endObject();
-    }
-    writer.endArray();
-    writer.endObject();
-    return 0;
-}
 
 int runEdit(const StartupState &state, const EditRequest &request, std::ostream &out, std::ostream &err)
 {

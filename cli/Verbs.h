@@ -1,6 +1,6 @@
 #pragma once
-// `pellugo-cli check` and `pellugo-cli repair`: what is wrong with a list,
-// and the list as the recovering reader repairs it.
+// The verbs that work on a FILE given by name: `dump`, `rewrite`, `check`
+// and `repair`, each in its own file.
 
 #include <ostream>
 #include <string>
@@ -8,6 +8,18 @@
 #include "startup/Environment.h"
 
 namespace pellugo {
+
+// `dump FILE`: prints the header line, then one line per item: index, depth,
+// name and value, separated by tabs and escaped. Writes nothing. Throws
+// LoadError for a list that cannot be read. Returns 0.
+int runDump(const std::string &file, std::ostream &out);
+
+// `rewrite FILE [OUT]`: loads FILE as the editor does at start and saves it
+// in the editor's layout to `target`; "-" is `out`. When `target` is FILE
+// itself the list is written as the editor saves it: backup, writers' lock,
+// change check. Returns 0 when written, 1 when writing failed, 2 for a list
+// that cannot be read.
+int runRewrite(const std::string &file, const std::string &target, std::ostream &out, std::ostream &err);
 
 // Prints one finding per line, "FILE:LINE:COLUMN: error|warning: text",
 // FILE as given. Errors: what stops a strict load. Warnings: add-on blocks

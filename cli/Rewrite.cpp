@@ -1,0 +1,39 @@
+// `pellugo-cli rewrite`: a list saved again in the editor's layout.
+
+#include "cli/Verbs.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "cli/ListFile.h"
+#include "startup/ListSession.h"
+#include "startup/Paths.h"
+
+namespace pellugo {
+
+int runRewrite(const std::string &file, const std::string &target, std::ostream &out, std::ostream &err)
+{
+    namespace fs = std::filesystem;
+    const fs::path list = pathFromUtf8(file);
+    const fs::path targetPath = pathFromUtf8(target);
+    if (target == "-" || !sameFile(list, targetPath)) {
+        // The list itself is only read: no lock, no copies beside it.
+        const ListSession session(list, DocumentValues{}, file, {});
+        if (session.refusal() != ReadFault::None)
+            return refuseList(session, RepairHint::RepairVerb, err);
+        if (target == "-")
+            printLayout(session.tree(), session.values(), out);
+        else
+            session.saveTo(targetPath);
+        return 0;
+    }
+    // In place, as the editor saves: the backup of what was read, the
+    // writers' lock, the change check.
+    ListWrite how;
+    how.file = list;
+    how.windowsName = file;
+    how.hint = RepairHint::RepairVerb;
+    return writeList(how, [](ListSession &, std::vector<std::string> &) { return 0; }, out, out, err);
+}
+
+} // namespace pellugo
