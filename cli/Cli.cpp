@@ -1,25 +1,20 @@
 #include "cli/Cli.h"
 
-#include <algorithm>
 #include <exception>
 #include <filesystem>
-#include <memory>
-#include <map>
 #include <optional>
-#include <set>
 #include <ostream>
-#include <stdexcept>
+#include <utility>
+#include <variant>
 
+#include "cli/CommandLine.h"
 #include "cli/Edit.h"
-#include "cli/ListFile.h"
 #include "cli/Verbs.h"
 #include "cli/Where.h"
-#include "document/EntryTree.h"
 #include "document/Load.h"
 #include "document/Utf8.h"
-#include "startup/ListSession.h"
-#include "startup/Paths.h"
 #include "startup/SimulatorLists.h"
+#include "startup/Startup.h"
 
 namespace pellugo {
 
@@ -158,7 +153,7 @@ constexpr const char *Usage =
 
 // The list `--sim id` names, in the prefix start-up chooses, into `list`.
 // Returns 0, or 2 after saying why there is none.
-int simulatorList(const std::string &id, bool dllMode, const Environment &env, std::optional<fs::path> &list,
+int simulatorList(const std::string &id, bool dllMode, const Environment &env, std::optional<std::string> &list,
                   std::ostream &err)
 {
     const SimulatorLocation *location = simulatorById(id);
@@ -176,98 +171,74 @@ int simulatorList(const std::string &id, bool dllMode, const Environment &env, s
         return 2;
     }
     std::vector<std::string> errors;
-    list = simulatorListOf(openHostSystem(env, mode), *location, mode, errors);
+    const std::optional<fs::path> found = simulatorListOf(openHostSystem(env, mode), *location, mode, errors);
     for (const std::string &error : errors)
         err << "pellugo-cli: " << error << '\n';
-    if (!list) {
+    if (!found) {
         err << "pellugo-cli: the registry names no "
             << (location->base == UserFolder::AppData ? "AppData" : "Local AppData") << " folder, so "
             << location->id << " has no list\n";
         return 2;
     }
+    list = pathText(*found);
     return 0;
 }
 
-// Every option, and the commands that take it.
-struct OptionUse {
-    std::string_view option;
-    std::vector<std::string_view> commands;
-};
-
-const std::vector<OptionUse> &optionUses()
-{
-    static const std::vector<std::string_view> listVerbs{"list", "add", "remove", "enable", "disable", "set"};
-    static const std::vector<std::string_view> changers{"add", "remove", "enable", "disable", "set"};
-    static const std::vector<std::string_view> selectors{"remove", "enable", "disable", "set"};
-    static const std::vector<std::string_view> addOnly{"add"};
-    static const std::vector<OptionUse> uses{
-        {"--all", {"where", "remove", "enable", "disable", "set"}},
-        {"--json", {"where", "check", "list"}},
-        {"--sim", {"dump", "rewrite", "check", "repair", "list", "add", "remove", "enable", "disable", "set"}},
-        {"--file", listVerbs},
-        {"--dry-run", changers},
-        {"--repair", changers},
-        {"--name", changers},
-        {"--path", changers},
-        {"--index", selectors},
-        {"--args", addOnly},
-        {"--disabled", addOnly},
-        {"--manual-load", addOnly},
-        {"--new-console", addOnly},
-        {"--no-new-console", addOnly},
-        {"--dll-start", addOnly},
-        {"--dll-stop", addOnly},
-    };
-    return uses;
-}
-
-// "a, b and c"
-std::string listed(const std::vector<std::string_view> &words)
-{
-    std::string text;
-    for (std::size_t at = 0; at < words.size(); ++at)
-        text += (at == 0 ? "" : at + 1 == words.size() ? " and " : ", ") + std::string(words[at]);
-    return text;
-}
-
-// The options of one command line.
-struct Options {
-    bool dllMode = false;
-    std::set<std::string, std::less<>> given;  // every option named, to check that the command takes it
-    std::map<std::string, std::string, std::less<>> values;  // the options that take a value
-    bool has(std::string_view option) const { return given.find(option) != given.end(); }
-    std::optional<std::string> value(std::string_view option) const
-    {
-        const auto found = values.find(option);
-        return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
-    }
-};
-
-// The list the editor would open: FILE from --file, the list --sim names or
-// the settings folder's, as start-up settles it. Returns 0, or the exit
-// status after saying why there is none: as where, 1 when a variable names
-// a folder that is no Wine prefix.
-int listToEdit(const Options &options, const Environment &env, std::optional<StartupState> &state,
-               std::ostream &err)
+// The list the editor would open: `named` (from --file or --sim) or the
+// settings folder's, as start-up settles it. Returns 0, or the exit status
+// after saying why there is none: as where, 1 when a variable names a
+// folder that is no Wine prefix.
+int listToEdit(std::optional<std::string> named, bool dllMode, const Environment &env,
+               std::optional<StartupState> &state, std::ostream &err)
 {
     std::vector<std::string> args;
-    if (options.dllMode)
+    if (dllMode)
         args.push_back("-d");
-    const bool named = options.has("--file") || options.has("--sim");
-    if (std::optional<std::string> file = options.value("--file")) {
+    if (named) {
         // Start-up takes a FILE called -d or --sim for an option.
-        if (file->starts_with('-'))
-            file = "./" + *file;
-        args.push_back(*file);
-    } else if (const std::optional<std::string> id = options.value("--sim")) {
-        std::optional<fs::path> list;
-        if (const int status = simulatorList(*id, options.dllMode, env, list, err); status != 0)
-            return status;
-        args.push_back(pathText(*list));
+        if (named->starts_with('-'))
+            named = "./" + *named;
+        args.push_back(*named);
     }
     state = runStartup(args, env);
     // Where start-up looked for the designed list matters only for that list.
     return named ? 0 : reportStartup(*state, err);
+}
+
+// The request of a command line that parsed as an add-on block verb.
+EditRequest editRequestOf(const CommandLine &line)
+{
+    EditRequest request;
+    request.verb = line.command;
+    request.dryRun = line.has("--dry-run");
+    request.repair = line.has("--repair");
+    request.all = line.has("--all");
+    if (line.command == "add") {
+        request.name = *line.value("--name");
+        request.path = *line.value("--path");
+        request.args = line.value("--args");
+        request.disabled = line.has("--disabled");
+        request.manualLoad = line.has("--manual-load");
+        if (line.has("--new-console") || line.has("--no-new-console"))
+            request.newConsole = line.has("--new-console");
+        request.dllStart = line.value("--dll-start");
+        request.dllStop = line.value("--dll-stop");
+        return request;
+    }
+    const std::pair<const char *, BlockSelector::By> kinds[] = {
+        {"--name", BlockSelector::By::Name},
+        {"--path", BlockSelector::By::Path},
+        {"--index", BlockSelector::By::Index},
+    };
+    for (const auto &[option, by] : kinds) {
+        if (line.has(option))
+            request.selector = BlockSelector{by, *line.value(option)};
+    }
+    if (line.command == "set") {
+        request.element = line.operands[0];
+        request.value = line.operands[1];
+    }
+    return request;
 }
 
 } // namespace
@@ -275,146 +246,49 @@ int listToEdit(const Options &options, const Environment &env, std::optional<Sta
 int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
            const Environment &env)
 {
-    const auto wrong = [&](const std::string &why) {
-        err << "pellugo-cli: " << why << "\n\n" << Usage;
+    const auto parsed = parseCommandLine(args);
+    if (const auto *wrong = std::get_if<WrongCommandLine>(&parsed)) {
+        err << "pellugo-cli: " << wrong->why << "\n\n" << Usage;
         return 2;
-    };
-    // The options that take a value, and what they call it.
-    static const std::map<std::string, std::string, std::less<>> withValue{
-        {"--sim", "an ID"},      {"--file", "a FILE"}, {"--name", "a NAME"},      {"--path", "a PATH"},
-        {"--index", "a number"}, {"--args", "ARGS"},   {"--dll-start", "a NAME"}, {"--dll-stop", "a NAME"}};
-    Options options;
-    bool optionsEnded = false;
-    std::vector<std::string> words;
-    for (std::size_t at = 0; at < args.size(); ++at) {
-        const std::string &arg = args[at];
-        // "-" alone is standard output, not an option.
-        if (optionsEnded || arg == "-" || !arg.starts_with('-')) {
-            words.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "--help" || arg == "-h") {
-            out << Usage;
-            return 0;
-        } else if (arg == "-d") {
-            options.dllMode = true;
-        } else if (std::any_of(optionUses().begin(), optionUses().end(),
-                               [&](const OptionUse &use) { return use.option == arg; })) {
-            if (!options.given.insert(arg).second)
-                return wrong(arg + " is given twice");
-            if (const auto takes = withValue.find(arg); takes != withValue.end()) {
-                if (at + 1 == args.size())
-                    return wrong(arg + " takes " + takes->second);
-                options.values[arg] = args[++at];
-            }
-        } else {
-            // Taken for a file, a mistyped option could name what is written.
-            return wrong("unknown option \"" + arg + "\"");
-        }
     }
-    if (words.empty())
-        return wrong("no command given");
-
-    const std::string command = words[0];
-    for (const OptionUse &use : optionUses()) {
-        if (options.has(use.option)
-            && std::find(use.commands.begin(), use.commands.end(), command) == use.commands.end())
-            return wrong(std::string(use.option) + " is for " + listed(use.commands) + " only");
+    const CommandLine &line = std::get<CommandLine>(parsed);
+    if (line.help) {
+        out << Usage;
+        return 0;
     }
-    const std::optional<std::string> simId = options.value("--sim");
-    const bool json = options.has("--json");
-    const bool listVerb = command == "list" || command == "add" || command == "remove" || command == "enable"
-        || command == "disable" || command == "set";
-    if (simId && !listVerb) {
-        std::optional<fs::path> list;
-        if (const int status = simulatorList(*simId, options.dllMode, env, list, err); status != 0)
-            return status;
-        // The list takes FILE's place; OUT, if any, follows it.
-        words.insert(words.begin() + 1, pathText(*list));
-    }
-    // Else `rewrite -` would print the list instead of rewriting it in place.
-    if (!listVerb && words.size() >= 2 && words[1] == "-")
-        return wrong("FILE - is not read: standard input is no list; a file called - is ./-");
+    const std::string &command = line.command;
+    const bool json = line.has("--json");
     try {
-        if (command == "dump") {
-            if (words.size() != 2)
-                return wrong("dump takes one FILE");
-            return runDump(words[1], out);
-        }
-        if (command == "where") {
-            if (words.size() != 1)
-                return wrong("where takes no arguments");
-            return options.has("--all") ? runWhereAll(env, out, err, json)
-                                        : runWhere(options.dllMode, env, out, err, json);
-        }
-        if (command == "check") {
-            if (words.size() != 2)
-                return wrong("check takes one FILE");
-            return runCheck(words[1], env, out, err, json);
-        }
-        if (command == "repair") {
-            if (words.size() != 2 && words.size() != 3)
-                return wrong("repair takes FILE and an optional OUT");
-            return runRepair(words[1], words.size() == 3 ? words[2] : words[1], out, err);
-        }
-        if (command == "rewrite") {
-            if (words.size() != 2 && words.size() != 3)
-                return wrong("rewrite takes FILE and an optional OUT");
-            return runRewrite(words[1], words.size() == 3 ? words[2] : words[1], out, err);
-        }
-        if (listVerb) {
-            const std::size_t wordsTaken = command == "set" ? 3 : 1;
-            if (words.size() != wordsTaken)
-                return wrong(command == "set" ? "set takes a selector, an ELEMENT and a VALUE"
-                                              : command + " takes no FILE; name the list with --file FILE");
-            if (simId && options.has("--file"))
-                return wrong("--sim and --file both name a list; give one");
-            if (options.has("--file") && options.value("--file")->empty())
-                return wrong("--file takes a FILE");
-            if (options.has("--new-console") && options.has("--no-new-console"))
-                return wrong("--new-console and --no-new-console contradict each other");
-            EditRequest request;
-            request.verb = command;
-            request.dryRun = options.has("--dry-run");
-            request.repair = options.has("--repair");
-            request.all = options.has("--all");
-            if (command == "add") {
-                if (!options.has("--name") || !options.has("--path"))
-                    return wrong("add takes --name NAME and --path PATH");
-                request.name = *options.value("--name");
-                request.path = *options.value("--path");
-                request.args = options.value("--args");
-                request.disabled = options.has("--disabled");
-                request.manualLoad = options.has("--manual-load");
-                if (options.has("--new-console") || options.has("--no-new-console"))
-                    request.newConsole = options.has("--new-console");
-                request.dllStart = options.value("--dll-start");
-                request.dllStop = options.value("--dll-stop");
-            } else if (command != "list") {
-                const std::pair<const char *, BlockSelector::By> kinds[] = {
-                    {"--name", BlockSelector::By::Name},
-                    {"--path", BlockSelector::By::Path},
-                    {"--index", BlockSelector::By::Index},
-                };
-                for (const auto &[option, by] : kinds) {
-                    if (!options.has(option))
-                        continue;
-                    if (request.selector)
-                        return wrong(command + " takes one of --name, --path and --index");
-                    request.selector = BlockSelector{by, *options.value(option)};
-                }
-                if (!request.selector)
-                    return wrong(command + " takes --name NAME, --path PATH or --index N");
-                if (command == "set") {
-                    request.element = words[1];
-                    request.value = words[2];
-                }
-            }
-            std::optional<StartupState> state;
-            if (const int status = listToEdit(options, env, state, err); status != 0)
+        // The one place --sim is looked up, for every verb that takes it.
+        std::optional<std::string> simList;
+        if (const std::optional<std::string> id = line.value("--sim")) {
+            if (const int status = simulatorList(*id, line.dllMode, env, simList, err); status != 0)
                 return status;
-            return command == "list" ? runList(*state, json, out, err) : runEdit(*state, request, out, err);
         }
+        if (command == "where")
+            return line.has("--all") ? runWhereAll(env, out, err, json) : runWhere(line.dllMode, env, out, err, json);
+        if (isBlockVerb(command)) {
+            std::optional<StartupState> state;
+            const std::optional<std::string> named = simList ? simList : line.value("--file");
+            if (const int status = listToEdit(named, line.dllMode, env, state, err); status != 0)
+                return status;
+            return command == "list" ? runList(*state, json, out, err)
+                                     : runEdit(*state, editRequestOf(line), out, err);
+        }
+        // The list --sim names takes FILE's place; OUT, if any, follows it.
+        std::vector<std::string> files = line.operands;
+        if (simList)
+            files.insert(files.begin(), *simList);
+        const std::string &file = files[0];
+        const std::string &target = files.size() == 2 ? files[1] : file;
+        if (command == "dump")
+            return runDump(file, out);
+        if (command == "check")
+            return runCheck(file, env, out, err, json);
+        if (command == "repair")
+            return runRepair(file, target, out, err);
+        // No other command gets past the parser.
+        return runRewrite(file, target, out, err);
     } catch (const LoadError &error) {
         err << "pellugo-cli: " << error.what() << '\n';
         return 2;
@@ -422,7 +296,6 @@ int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream
         err << "pellugo-cli: " << error.what() << '\n';
         return 1;
     }
-    return wrong("unknown command \"" + command + "\"");
 }
 
 } // namespace pellugo

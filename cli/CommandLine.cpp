@@ -1,0 +1,178 @@
+#include "cli/CommandLine.h"
+
+#include <algorithm>
+
+namespace pellugo {
+
+namespace {
+
+const std::vector<std::string_view> BlockVerbs{"list", "add", "remove", "enable", "disable", "set"};
+
+// The other commands: how many words each takes after it, --sim counted
+// as FILE, and what is said otherwise.
+struct WordCount {
+    std::string_view command;
+    std::size_t least;
+    std::size_t most;
+    const char *wrong;
+};
+
+constexpr WordCount WordCounts[] = {
+    {"dump", 1, 1, "dump takes one FILE"},
+    {"where", 0, 0, "where takes no arguments"},
+    {"check", 1, 1, "check takes one FILE"},
+    {"repair", 1, 2, "repair takes FILE and an optional OUT"},
+    {"rewrite", 1, 2, "rewrite takes FILE and an optional OUT"},
+};
+
+// "a, b and c"
+std::string listed(const std::vector<std::string_view> &words)
+{
+    std::string text;
+    for (std::size_t at = 0; at < words.size(); ++at)
+        text += (at == 0 ? "" : at + 1 == words.size() ? " and " : ", ") + std::string(words[at]);
+    return text;
+}
+
+const OptionUse *optionUse(std::string_view option)
+{
+    const std::vector<OptionUse> &uses = optionUses();
+    const auto found =
+        std::find_if(uses.begin(), uses.end(), [&](const OptionUse &use) { return use.option == option; });
+    return found == uses.end() ? nullptr : &*found;
+}
+
+// Why the words and options of a command line do not fit its command;
+// nothing when they do.
+std::optional<std::string> wrongForCommand(const CommandLine &line)
+{
+    const std::string &command = line.command;
+    for (const OptionUse &use : optionUses()) {
+        if (line.has(use.option) && std::find(use.commands.begin(), use.commands.end(), command) == use.commands.end())
+            return std::string(use.option) + " is for " + listed(use.commands) + " only";
+    }
+    const bool blockVerb = isBlockVerb(command);
+    // --sim names the list in FILE's place.
+    const bool sim = line.has("--sim");
+    const std::size_t files = line.operands.size() + (sim ? 1 : 0);
+    // Else `rewrite -` would print the list instead of rewriting it in place.
+    if (!blockVerb && !sim && !line.operands.empty() && line.operands.front() == "-")
+        return "FILE - is not read: standard input is no list; a file called - is ./-";
+    for (const WordCount &verb : WordCounts) {
+        if (verb.command == command)
+            return files >= verb.least && files <= verb.most ? std::nullopt : std::optional<std::string>(verb.wrong);
+    }
+    if (!blockVerb)
+        return "unknown command \"" + command + "\"";
+
+    if (line.operands.size() != (command == "set" ? 2u : 0u))
+        return command == "set" ? "set takes a selector, an ELEMENT and a VALUE"
+                                : command + " takes no FILE; name the list with --file FILE";
+    if (sim && line.has("--file"))
+        return "--sim and --file both name a list; give one";
+    if (line.has("--file") && line.value("--file")->empty())
+        return "--file takes a FILE";
+    if (line.has("--new-console") && line.has("--no-new-console"))
+        return "--new-console and --no-new-console contradict each other";
+    if (command == "add") {
+        if (!line.has("--name") || !line.has("--path"))
+            return "add takes --name NAME and --path PATH";
+    } else if (command != "list") {
+        const auto selectors = std::count_if(line.options.begin(), line.options.end(), [](const auto &option) {
+            return option.first == "--name" || option.first == "--path" || option.first == "--index";
+        });
+        if (selectors > 1)
+            return command + " takes one of --name, --path and --index";
+        if (selectors == 0)
+            return command + " takes --name NAME, --path PATH or --index N";
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+const std::vector<OptionUse> &optionUses()
+{
+    static const std::vector<std::string_view> changers{"add", "remove", "enable", "disable", "set"};
+    static const std::vector<std::string_view> selectors{"remove", "enable", "disable", "set"};
+    static const std::vector<std::string_view> addOnly{"add"};
+    static const std::vector<OptionUse> uses{
+        {"--all", "", {"where", "remove", "enable", "disable", "set"}},
+        {"--json", "", {"where", "check", "list"}},
+        {"--sim", "an ID", {"dump", "rewrite", "check", "repair", "list", "add", "remove", "enable", "disable", "set"}},
+        {"--file", "a FILE", BlockVerbs},
+        {"--dry-run", "", changers},
+        {"--repair", "", changers},
+        {"--name", "a NAME", changers},
+        {"--path", "a PATH", changers},
+        {"--index", "a number", selectors},
+        {"--args", "ARGS", addOnly},
+        {"--disabled", "", addOnly},
+        {"--manual-load", "", addOnly},
+        {"--new-console", "", addOnly},
+        {"--no-new-console", "", addOnly},
+        {"--dll-start", "a NAME", addOnly},
+        {"--dll-stop", "a NAME", addOnly},
+    };
+    return uses;
+}
+
+bool CommandLine::has(std::string_view option) const
+{
+    return options.find(option) != options.end();
+}
+
+std::optional<std::string> CommandLine::value(std::string_view option) const
+{
+    const auto found = options.find(option);
+    return found == options.end() ? std::nullopt : found->second;
+}
+
+bool isBlockVerb(std::string_view command)
+{
+    return std::find(BlockVerbs.begin(), BlockVerbs.end(), command) != BlockVerbs.end();
+}
+
+std::variant<CommandLine, WrongCommandLine> parseCommandLine(const std::vector<std::string> &args)
+{
+    CommandLine line;
+    bool optionsEnded = false;
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < args.size(); ++at) {
+        const std::string &arg = args[at];
+        // "-" alone is standard output, not an option.
+        if (optionsEnded || arg == "-" || !arg.starts_with('-')) {
+            words.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            CommandLine help;
+            help.help = true;
+            return help;
+        } else if (arg == "-d") {
+            line.dllMode = true;
+        } else if (const OptionUse *use = optionUse(arg)) {
+            if (line.has(arg))
+                return WrongCommandLine{arg + " is given twice"};
+            std::optional<std::string> value;
+            if (!use->takes.empty()) {
+                if (at + 1 == args.size())
+                    return WrongCommandLine{arg + " takes " + std::string(use->takes)};
+                value = args[++at];
+            }
+            line.options.emplace(arg, std::move(value));
+        } else {
+            // Taken for a file, a mistyped option could name what is written.
+            return WrongCommandLine{"unknown option \"" + arg + "\""};
+        }
+    }
+    if (words.empty())
+        return WrongCommandLine{"no command given"};
+    line.command = words.front();
+    line.operands.assign(words.begin() + 1, words.end());
+    if (std::optional<std::string> why = wrongForCommand(line))
+        return WrongCommandLine{std::move(*why)};
+    return line;
+}
+
+} // namespace pellugo
