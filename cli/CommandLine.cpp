@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "document/Utf8.h"
+
 namespace pellugo {
 
 namespace {
@@ -42,6 +44,21 @@ const OptionUse *optionUse(std::string_view option)
     return found == uses.end() ? nullptr : &*found;
 }
 
+// What is wrong with `text` as a value: not UTF-8, or a control character
+// in it, which no list element should hold and a terminal may act on;
+// nothing when it is text.
+std::optional<std::string> textFault(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const std::optional<char32_t> c = decodeUtf8(text, at);
+        if (!c)
+            return "is not valid UTF-8";
+        if (*c < 0x20 || *c == 0x7F)
+            return "holds a control character";
+    }
+    return std::nullopt;
+}
+
 // Why the words and options of a command line do not fit its command;
 // nothing when they do.
 std::optional<std::string> wrongForCommand(const CommandLine &line)
@@ -50,6 +67,10 @@ std::optional<std::string> wrongForCommand(const CommandLine &line)
     for (const OptionUse &use : optionUses()) {
         if (line.has(use.option) && std::find(use.commands.begin(), use.commands.end(), command) == use.commands.end())
             return std::string(use.option) + " is for " + listed(use.commands) + " only";
+    }
+    for (const auto &[option, value] : line.options) {
+        if (const std::optional<std::string> fault = value ? textFault(*value) : std::nullopt)
+            return option + " " + *fault;
     }
     const bool blockVerb = isBlockVerb(command);
     // --sim names the list in FILE's place.
@@ -68,6 +89,10 @@ std::optional<std::string> wrongForCommand(const CommandLine &line)
     if (line.operands.size() != (command == "set" ? 2u : 0u))
         return command == "set" ? "set takes a selector, an ELEMENT and a VALUE"
                                 : command + " takes no FILE; name the list with --file FILE";
+    if (command == "set") {
+        if (const std::optional<std::string> fault = textFault(line.operands[1]))
+            return "VALUE " + *fault;
+    }
     if (sim && line.has("--file"))
         return "--sim and --file both name a list; give one";
     if (line.has("--file") && line.value("--file")->empty())

@@ -42,9 +42,10 @@ struct WrongCommandLine {
 // anywhere before "--", and an option's value is the next argument
 // whatever it starts with; "-" alone is a word. Wrong: no command, an
 // unknown command or option, an option given twice, one the command does
-// not take or without its value, words or options the command cannot
-// work with. --sim stands for FILE: with it, a FILE verb's first word is
-// OUT.
+// not take or without its value, a value (or set's VALUE) that is not
+// UTF-8 or holds a control character (below U+0020, and U+007F: no tab, no
+// line break), words or options the command cannot work with. --sim stands
+// for FILE: with it, a FILE verb's first word is OUT.
 [[nodiscard]] std::variant<CommandLine, WrongCommandLine> parseCommandLine(const std::vector<std::string> &args);
 
 // True for the verbs that work on the add-on blocks of the list start-up

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cli/CommandLine.h"
 #include "document/tests/support/TableTest.h"
 
@@ -132,6 +134,75 @@ INSTANTIATE_TEST_SUITE_P(
                    "--new-console", "--dll-start", "s", "--dll-stop", "t", "--dry-run", "--repair", "--file", "f"},
                   "-d add --args=a --disabled --dll-start=s --dll-stop=t --dry-run --file=f --manual-load --name=n "
                   "--new-console --path=p --repair"}),
+    RowLabel());
+
+// A value as it may be given, and what is said about it wherever it stands;
+// empty: it is taken.
+struct TextCase : TableRow {
+    std::string text;
+    const char *fault;
+};
+
+class Values : public testing::TestWithParam<TextCase> {};
+
+TEST_P(Values, AreUtf8TextWithoutControlCharactersWhereverTheyStand)
+{
+    const TextCase &row = GetParam();
+    // Each place a value stands, as TEXT, and the name a message gives it.
+    const std::pair<std::vector<std::string>, std::string> places[] = {
+        {{"add", "--name", "TEXT", "--path", "p"}, "--name"},
+        {{"add", "--name", "n", "--path", "TEXT"}, "--path"},
+        {{"add", "--name", "n", "--path", "p", "--args", "TEXT"}, "--args"},
+        {{"-d", "add", "--name", "n", "--path", "p", "--dll-start", "TEXT", "--dll-stop", "s"}, "--dll-start"},
+        {{"-d", "add", "--name", "n", "--path", "p", "--dll-start", "s", "--dll-stop", "TEXT"}, "--dll-stop"},
+        {{"list", "--file", "TEXT"}, "--file"},
+        {{"check", "--sim", "TEXT"}, "--sim"},
+        {{"remove", "--index", "TEXT"}, "--index"},
+        {{"enable", "--name", "TEXT"}, "--name"},
+        {{"disable", "--path", "TEXT"}, "--path"},
+        {{"set", "--index", "1", "CommandLine", "TEXT"}, "VALUE"},
+        {{"set", "--index", "1", "CommandLine", "--", "TEXT"}, "VALUE"},
+    };
+    for (const auto &[place, name] : places) {
+        std::vector<std::string> args = place;
+        std::replace(args.begin(), args.end(), std::string("TEXT"), row.text);
+        const std::string parsed = shown(parseCommandLine(args));
+        if (*row.fault == '\0') {
+            EXPECT_FALSE(parsed.starts_with("wrong: ")) << name << ": " << parsed;
+        } else {
+            EXPECT_EQ(parsed, "wrong: " + name + " " + row.fault) << name;
+        }
+    }
+}
+
+constexpr const char *Control = "holds a control character";
+constexpr const char *NotUtf8 = "is not valid UTF-8";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Values,
+    testing::Values(
+        TextCase{{"Tab"}, "Radio\tDeck", Control},
+        TextCase{{"LineFeed"}, "C:\\deck.exe\n", Control},
+        TextCase{{"CarriageReturn"}, "a\rb", Control},
+        TextCase{{"Nul"}, std::string("a\0b", 3), Control},
+        TextCase{{"UnitSeparator"}, "\x1F", Control},
+        TextCase{{"TerminalEscape"}, "\x1B]0;title\x07", Control},
+        TextCase{{"Delete"}, "deck\x7F", Control},
+        TextCase{{"Space"}, " a b ", ""},
+        TextCase{{"Tilde"}, "~", ""},
+        TextCase{{"BeyondAscii"}, "Z\xC3\xBCrich \xE2\x9C\x88 \xF0\x9F\x9B\xA9", ""},
+        // Only the C0 controls and DEL: U+0085 is a character like others.
+        TextCase{{"NextLineU0085"}, "\xC2\x85", ""},
+        TextCase{{"Latin1"}, "Z\xFCrich", NotUtf8},
+        TextCase{{"LoneContinuationByte"}, "\x80", NotUtf8},
+        TextCase{{"CutShort"}, "\xE2\x9C", NotUtf8},
+        TextCase{{"OverlongSlash"}, "C:\xC0\xAF", NotUtf8},
+        TextCase{{"OverlongNul"}, "\xC0\x80", NotUtf8},
+        TextCase{{"Surrogate"}, "\xED\xA0\x80", NotUtf8},
+        TextCase{{"BeyondU10FFFF"}, "\xF4\x90\x80\x80", NotUtf8},
+        // The first fault decides.
+        TextCase{{"ControlBeforeBadByte"}, "\t\xFF", Control},
+        TextCase{{"BadByteBeforeControl"}, "\xFF\t", NotUtf8}),
     RowLabel());
 
 } // namespace

@@ -425,5 +425,27 @@ TEST(Help, NamesEveryVerbAndOptionOfTheAddonBlocks)
     }
 }
 
+// A value that is no UTF-8 or holds a control character is a wrong command
+// line: said with the usage before any list is read or written.
+TEST(WrongText, IsRefusedBeforeTheListIsTouched)
+{
+    TempFolder folder;
+    const std::string list = folder.write("exe.xml", ExeList).string();
+    const std::vector<std::pair<std::vector<std::string>, std::string>> runs{
+        {{"add", "--file", list, "--name", "Radio\nDeck", "--path", "C:\\deck.exe"}, "--name holds a control character"},
+        {{"set", "--file", list, "--index", "1", "Path", "C:\\Z\xFCrich.exe"}, "VALUE is not valid UTF-8"},
+        {{"add", "--file", (folder / "new.xml").string(), "--name", "N", "--path", "C:\\n.exe", "--args", "-a\t-b"},
+         "--args holds a control character"},
+    };
+    for (const auto &[args, says] : runs) {
+        const CliRun run = runIn(folder, args);
+        EXPECT_EQ(run.status, 2) << says;
+        EXPECT_TRUE(run.err.starts_with("pellugo-cli: " + says + "\n\nUsage: ")) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(readBytes(list), ExeList);
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"exe.xml"});
+}
+
 } // namespace
 } // namespace pellugo
