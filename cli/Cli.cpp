@@ -72,7 +72,10 @@ constexpr const char *Usage =
     "Add-on blocks, for installers and scripts. These work on the list the editor\n"
     "would open (the one where names; with -d the dll.xml), on --file FILE or on\n"
     "--sim ID's, and take the mode (the block's shape) as the editor does: -d,\n"
-    "or a FILE called dll.xml.\n"
+    "or a FILE called dll.xml. On Linux without any Wine prefix the editor would\n"
+    "open the working folder's list: list reads it, but add, remove, enable,\n"
+    "disable and set refuse to write it (exit status 2); name the list with\n"
+    "--file FILE or --sim ID.\n"
     "  list [--json]       One line per add-on block, fields separated by tabs and\n"
     "                      escaped as dump escapes them: its position from 1,\n"
     "                      Disabled, Name, Path. --json: one object with file,\n"
@@ -189,8 +192,9 @@ int simulatorList(const std::string &id, bool dllMode, const Environment &env, s
 // The list the editor would open: `named` (from --file or --sim) or the
 // settings folder's, as start-up settles it. Returns 0, or the exit status
 // after saying why there is none: as where, 1 when a variable names a
-// folder that is no Wine prefix.
-int listToEdit(std::optional<std::string> named, bool dllMode, const Environment &env,
+// folder that is no Wine prefix; 2 for a verb that `writes` when no Wine
+// prefix was found at all.
+int listToEdit(std::optional<std::string> named, bool dllMode, bool writes, const Environment &env,
                std::optional<StartupState> &state, std::ostream &err)
 {
     std::vector<std::string> args;
@@ -204,7 +208,23 @@ int listToEdit(std::optional<std::string> named, bool dllMode, const Environment
     }
     state = runStartup(args, env);
     // Where start-up looked for the designed list matters only for that list.
-    return named ? 0 : reportStartup(*state, err);
+    if (named)
+        return 0;
+#ifndef _WIN32
+    // Without a Wine prefix no registry names a settings folder, and the
+    // designed list is the working folder's, which no simulator reads: a
+    // writer would create or change a list where none belongs.
+    const PrefixSearch &search = state->prefixSearch;
+    if (writes && search.source == PrefixSource::Search && search.fault != PrefixFault::None) {
+        err << "pellugo-cli: no Wine prefix found in " << pathText(search.prefix)
+            << " or in the compatdata folders of the Steam libraries; name the list to change with --file FILE"
+               " or --sim ID\n";
+        return 2;
+    }
+#else
+    (void)writes;
+#endif
+    return reportStartup(*state, err);
 }
 
 // The request of a command line that parsed as an add-on block verb.
@@ -272,7 +292,7 @@ int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream
         if (isBlockVerb(command)) {
             std::optional<StartupState> state;
             const std::optional<std::string> named = simList ? simList : line.value("--file");
-            if (const int status = listToEdit(named, line.dllMode, env, state, err); status != 0)
+            if (const int status = listToEdit(named, line.dllMode, command != "list", env, state, err); status != 0)
                 return status;
             return command == "list" ? runList(*state, json, out, err)
                                      : runEdit(*state, editRequestOf(line), out, err);

@@ -447,5 +447,50 @@ TEST(WrongText, IsRefusedBeforeTheListIsTouched)
     EXPECT_EQ(folder.names(), std::vector<std::string>{"exe.xml"});
 }
 
+#ifndef _WIN32
+// With no Wine prefix at all, the list the editor would open is the working
+// folder's exe.xml, which no simulator reads: list reads it, but a writer
+// writes no list it is not given, and says how to give one. A ~/.wine that
+// is no Wine prefix is no prefix either.
+TEST(NoWinePrefix, WritersWriteOnlyAListTheyAreGiven)
+{
+    const std::vector<std::vector<std::string>> writers{
+        {"add", "--name", "Deck", "--path", "C:\\deck.exe"},
+        {"-d", "add", "--name", "Panel", "--path", "C:\\panel.dll"},
+        {"add", "--name", "Deck", "--path", "C:\\deck.exe", "--dry-run"},
+        {"remove", "--index", "1"},
+        {"enable", "--name", "Radio", "--all"},
+        {"disable", "--index", "1"},
+        {"set", "--index", "1", "Name", "Tower"},
+    };
+    for (const bool wineFolder : {false, true}) {
+        SCOPED_TRACE(wineFolder ? "~/.wine is no prefix" : "no ~/.wine");
+        TempFolder folder;
+        const fs::path list = folder.write("exe.xml", ExeList);
+        if (wineFolder)
+            fs::create_directories(folder / "home/.wine");
+        const std::vector<std::string> before = folder.names();
+        for (const std::vector<std::string> &args : writers) {
+            SCOPED_TRACE(args.front());
+            const CliRun run = runIn(folder, args);
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "pellugo-cli: no Wine prefix found in " + (folder / "home/.wine").string()
+                                   + " or in the compatdata folders of the Steam libraries; name the list to change"
+                                     " with --file FILE or --sim ID\n");
+        }
+        EXPECT_EQ(folder.names(), before);
+        EXPECT_EQ(readBytes(list), ExeList);
+
+        const CliRun listed = runIn(folder, {"list"});
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        EXPECT_EQ(listed.out.substr(0, 2), "1\t");
+        const CliRun named = runIn(folder, {"disable", "--index", "1", "--file", "exe.xml"});
+        EXPECT_EQ(named.status, 0) << named.err;
+        EXPECT_NE(readBytes(list), ExeList);
+    }
+}
+#endif
+
 } // namespace
 } // namespace pellugo
