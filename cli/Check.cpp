@@ -54,11 +54,7 @@ void warn(const EntryTree &tree, const Recovery &read, const Environment &env, s
                             "the list's root is <" + read.rootName + ">, not <SimBase.Document>"});
 
     const HostSystem host = openHostSystem(env);
-#ifdef _WIN32
-    const bool canResolve = true;
-#else
-    const bool canResolve = host.winePrefix.has_value();
-#endif
+    const bool canResolve = host.findsPrograms();
     bool notedUnresolved = false;
     std::map<std::string, const Item *> firstWithPath;
     tree.walk([&](const Item &item, std::size_t) {
