@@ -51,6 +51,11 @@ TEST(Cli, DumpPrintsTheHeaderLineAndOneEscapedLinePerItemWithoutWriting)
     EXPECT_EQ(folder.names(), std::vector<std::string>{"exe.xml"});
 }
 
+std::string u8str(std::u8string_view text)
+{
+    return std::string(text.begin(), text.end());
+}
+
 // Arguments are UTF-8; a file is opened by that name also where the system's
 // code page cannot spell it (Windows), and messages name it in UTF-8.
 TEST(Cli, FileNamesBeyondAsciiAreOpenedAndNamedAsGiven)
@@ -66,6 +71,22 @@ TEST(Cli, FileNamesBeyondAsciiAreOpenedAndNamedAsGiven)
     const CliRun rewrite = runCliOn({"rewrite", file});
     EXPECT_EQ(rewrite.status, 0) << rewrite.err;
     EXPECT_EQ(readBytes(dir / "exe.bak"), ListBytes);
+    // The add-on block verbs write the same file they read, not one named
+    // through a narrow code page beside it.
+    const std::string rewritten = readBytes(dir / "exe.xml");
+    const CliRun add = runCliOn({"add", "--file", file, "--name", "Tower", "--path", "C:\\ATC\\tower.exe"});
+    EXPECT_EQ(add.status, 0) << add.err;
+    const CliRun set = runCliOn({"set", "--file", file, "--name", "Tower", "Name", u8str(u8"T\u00FCrme")});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_NE(readBytes(dir / "exe.xml").find(u8str(u8"<Name>T\u00FCrme</Name>")), std::string::npos);
+    EXPECT_NE(readBytes(dir / "exe.bak"), rewritten);
+    // Nothing was written under a mangled name beside the folder or in it.
+    std::vector<std::string> beside;
+    for (const auto &entry : fs::directory_iterator(folder.path()))
+        beside.push_back(pathText(entry.path().filename()));
+    EXPECT_EQ(beside, std::vector<std::string>{pathText(dir.filename())});
+    for (const auto &entry : fs::directory_iterator(dir))
+        EXPECT_EQ(pathText(entry.path().filename()).rfind("exe.", 0), 0u) << pathText(entry.path());
     const CliRun missing = runCliOn({"dump", pathText(dir / "none.xml")});
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find(pathText(dir / "none.xml")), std::string::npos) << missing.err;
