@@ -20,21 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The system's words for a Win32 error code, in UTF-8.
-std::string systemReason(DWORD error)
-{
-    wchar_t *text = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    std::wstring words = length && text ? std::wstring(text, length) : std::wstring();
-    LocalFree(text);
-    while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' || words.back() == L' '
-                              || words.back() == L'.'))
-        words.pop_back();
-    return words.empty() ? "error " + std::to_string(error) : utf8Of(words);
-}
-
 bool processIsGone(unsigned long pid)
 {
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));

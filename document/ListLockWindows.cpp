@@ -12,24 +12,6 @@
 
 namespace pellugo {
 
-namespace {
-
-std::string reasonOf(DWORD error)
-{
-    wchar_t *text = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    std::wstring words = length && text ? std::wstring(text, length) : std::wstring();
-    LocalFree(text);
-    while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' || words.back() == L' '
-                              || words.back() == L'.'))
-        words.pop_back();
-    return words.empty() ? "error " + std::to_string(error) : utf8Of(words);
-}
-
-} // namespace
-
 bool ListLock::tryLock()
 {
     HANDLE handle = CreateFileW(m_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
@@ -38,7 +20,7 @@ bool ListLock::tryLock()
         const DWORD error = GetLastError();
         if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION)
             return false;
-        fail("cannot open " + pathText(m_path) + ": " + reasonOf(error));
+        fail("cannot open " + pathText(m_path) + ": " + systemReason(error));
     }
     m_handle = handle;
     return true;
