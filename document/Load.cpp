@@ -21,7 +21,10 @@ namespace fs = std::filesystem;
 // Builds the entry tree while the parser reads the file, without a document
 // tree in between. Every node below the root becomes one item with one value,
 // appended in walk order, so ItemValues stays parallel to the tree:
-// - an element whose only content is text takes that text as its value;
+// - an element whose only content is text takes that text as its value,
+//   and so does one whose text is written as CDATA sections, in part or
+//   whole (blanks between them aside): a Name or Path is the same value
+//   however it is written;
 // - any other element gets an empty value and its content as child items;
 // - text pieces, CDATA sections, comments and processing instructions keep
 //   their content as their value;
@@ -55,7 +58,7 @@ public:
             return;
         }
         Item &item = AddNodeToTree(NodeKind::Element, std::move(name), std::string());
-        m_open.push_back(Element{&item, 0, std::nullopt});
+        m_open.push_back(Element{&item, 0, {}});
     }
 
     void endElement() override
@@ -64,12 +67,13 @@ public:
         if (--m_depth == 0)
             return;
         Element &element = m_open.back();
-        if (element.pendingText && element.children == 1) {
-            // The element is still the last item of the walk, so its value is
-            // the last entry.
-            m_tree.setValue(*element.item, std::move(*element.pendingText));
-        } else if (element.pendingText) {
-            flushPending(element);
+        if (!element.pending.empty()) {
+            // Only text came: the element is still the last item of the
+            // walk, so its value is the last entry.
+            std::string value;
+            for (Piece &piece : element.pending)
+                value += piece.text;
+            m_tree.setValue(*element.item, std::move(value));
         }
         m_open.pop_back();
     }
@@ -89,18 +93,29 @@ public:
             return;
         }
         flushText();
+        if (kind == NodeKind::CData) {
+            addText({kind, std::move(name), std::move(value)});
+            return;
+        }
         AddNodeToTree(kind, std::move(name), std::move(value));
     }
 
 private:
     static constexpr std::size_t MaxDepth = 256;
 
+    // A text node or a CDATA section.
+    struct Piece {
+        NodeKind kind;
+        std::string name;
+        std::string text;
+    };
+
     struct Element {
         Item *item;
         std::size_t children = 0;
-        // The first child, when it is text, waits here: if nothing else
-        // follows it becomes the element's value instead of an item.
-        std::optional<std::string> pendingText;
+        // The element's content while it is only text: if nothing else
+        // follows, it becomes the element's value instead of items.
+        std::vector<Piece> pending;
     };
 
     // Appends one node as the last child of the innermost open element, or
@@ -110,16 +125,31 @@ private:
         if (m_open.empty())
             return m_tree.appendRoot(std::move(name), std::move(value), kind);
         Element &parent = m_open.back();
-        if (parent.pendingText)
+        if (!parent.pending.empty())
             flushPending(parent);
         ++parent.children;
         return m_tree.appendChild(*parent.item, std::move(name), std::move(value), kind);
     }
 
+    // The text that waited becomes items after all: other content follows.
     void flushPending(Element &element)
     {
-        m_tree.appendChild(*element.item, "#text", std::move(*element.pendingText), NodeKind::Text);
-        element.pendingText.reset();
+        std::vector<Piece> pending = std::move(element.pending);
+        element.pending.clear();
+        for (Piece &piece : pending) {
+            ++element.children;
+            m_tree.appendChild(*element.item, std::move(piece.name), std::move(piece.text), piece.kind);
+        }
+    }
+
+    // Text content: it waits while the element holds nothing else yet.
+    void addText(Piece piece)
+    {
+        if (!m_open.empty() && (m_open.back().children == 0 || !m_open.back().pending.empty())) {
+            m_open.back().pending.push_back(std::move(piece));
+            return;
+        }
+        AddNodeToTree(piece.kind, std::move(piece.name), std::move(piece.text));
     }
 
     // Ends the text node being read, if any.
@@ -131,12 +161,7 @@ private:
         m_text.clear();
         if (isBlank(text))
             return;
-        if (!m_open.empty() && m_open.back().children == 0) {
-            m_open.back().pendingText = std::move(text);
-            m_open.back().children = 1;
-            return;
-        }
-        AddNodeToTree(NodeKind::Text, "#text", std::move(text));
+        addText({NodeKind::Text, "#text", std::move(text)});
     }
 
     EntryTree &m_tree;

@@ -99,6 +99,9 @@ TEST_P(Edits, ChangeOnlyWhatTheyAreAskedAndWriteOnlyWhenTheySucceed)
     }
 }
 
+const std::string CDataList = "<SimBase.Document><Launch.Addon><Name><![CDATA[Radio]]></Name>"
+                              "<Path><![CDATA[C:\\Tools\\radio.exe]]></Path></Launch.Addon></SimBase.Document>";
+
 const std::string NewExeBlock = "Launch.Addon=\n  Disabled=False\n  ManualLoad=False\n  Name=Scenery\n"
                                 "  Path=C:\\Scenery\\tool.exe\n  CommandLine=\n  NewConsole=True\n";
 
@@ -143,6 +146,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "  Disabled=False\n  ManualLoad=False\n  CommandLine=\n"
                  "Launch.Addon=\n  Disabled=True\n  Name=Radio\n  Path=D:/Radio/deck.exe\n",
                  "FILE: add-on block 2 \"Radio Deck\" has the same Path; updated it in place\n"},
+        // Values written as CDATA are the same Name and Path.
+        EditCase{{"AddSamePathAsCDataUpdatesInPlace"}, "exe.xml", CDataList,
+                 {"add", "--file", "FILE", "--name", "Radio", "--path", "C:\\Tools\\radio.exe", "--disabled"}, 0,
+                 "Launch.Addon=\n  Name=Radio\n  Path=C:\\Tools\\radio.exe\n  Disabled=True\n"
+                 "  ManualLoad=False\n  CommandLine=\n  NewConsole=True\n",
+                 "FILE: add-on block 1 \"Radio\" has the same Path; updated it in place\n"},
+        EditCase{{"RemoveByCDataName"}, "exe.xml", CDataList, {"remove", "--file", "FILE", "--name", "Radio"}, 0,
+                 "", "FILE: removed add-on block 1 \"Radio\"\n"},
         EditCase{{"AddArgsToDllListIsWrong"}, "dll.xml", DllList,
                  {"add", "--file", "FILE", "--name", "P", "--path", "C:\\p.dll", "--args", "-x"}, 2, std::nullopt,
                  "FILE: --args is not for dll.xml: its add-on blocks hold no CommandLine"},

@@ -65,8 +65,7 @@ TEST(Load, EveryKindOfNodeBecomesAnItemThatKeepsItsContent)
               "  \n"
               "Launch.Addon=\n"
               "  #comment= keeps its console \n"
-              "  Path=\n"
-              "    #cdata-section=C:\\a&b\\x.exe\n"
+              "  Path=C:\\a&b\\x.exe\n"
               "  Mixed=\n"
               "    #text=before\n"
               "    Inner=x\n"
@@ -74,7 +73,6 @@ TEST(Load, EveryKindOfNodeBecomesAnItemThatKeepsItsContent)
               "  tool=run\n"
               "sim:Prefixed=v\n");
     EXPECT_EQ(findItem(tree, "#comment").kind(), NodeKind::Comment);
-    EXPECT_EQ(findItem(tree, "Launch.Addon/Path/#cdata-section").kind(), NodeKind::CData);
     EXPECT_EQ(findItem(tree, "Launch.Addon/tool").kind(), NodeKind::ProcessingInstruction);
 }
 
@@ -123,6 +121,21 @@ TEST(Load, ValuesAreTakenAsTheParserReturnsThem)
     TempFolder folder;
     auto loaded = loadText(folder, wrapped("<A>a &amp; b &lt;c&gt; &#233;</A><B>  padded  </B><C> </C>"));
     EXPECT_EQ(dump(loaded->tree), "A=a & b <c> é\nB=  padded  \nC=\n");
+}
+
+// A value written as CDATA, whole or in part, is the same value: every
+// reader of Names and Paths sees it. Only beside other content does a CDATA
+// section stay an item of its own.
+TEST(Load, TextWrittenAsCDataIsTheElementsValue)
+{
+    TempFolder folder;
+    auto loaded = loadText(folder, wrapped("<Name><![CDATA[My Tool]]></Name>"
+                                           "<Path>C:\\<![CDATA[a&b]]>.exe</Path>"
+                                           "<Args>\n  <![CDATA[-x <y>]]>\n</Args>"
+                                           "<Mixed><![CDATA[a]]><Inner/>b</Mixed>"));
+    EXPECT_EQ(dump(loaded->tree), "Name=My Tool\nPath=C:\\a&b.exe\nArgs=-x <y>\n"
+                                  "Mixed=\n  #cdata-section=a\n  Inner=\n  #text=b\n");
+    EXPECT_EQ(findItem(loaded->tree, "Mixed/#cdata-section").kind(), NodeKind::CData);
 }
 
 TEST(Load, LongAttributesAndPathsKeepTheirFirst80Characters)
