@@ -1,6 +1,7 @@
 #include "document/SideCopies.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <ctime>
 #include <optional>
@@ -126,25 +127,120 @@ std::string minuteText(fs::file_time_type time)
     return text;
 }
 
-std::uint64_t hashOf(const fs::path &file)
+// One dated backup Pellugo wrote, as its record of them holds it.
+struct HistoryEntry {
+    std::u8string name;
+    std::uintmax_t size = 0;
+    std::uint64_t hash = 0;
+};
+
+// Where Pellugo records the dated backups it wrote beside `list`, oldest
+// first: ".exe.bak.history". Only what it records is ever removed.
+fs::path historyRecordPath(const fs::path &list)
 {
-    return stampOf(file).hash;
+    return backupPath(list).parent_path() / fs::path(u8"." + backupStem(list) + u8".bak.history");
 }
 
-// Moves the backup that is about to be replaced into the dated history, and
-// keeps the newest of those.
-void keepInHistory(const fs::path &list, const fs::path &backup)
+std::vector<HistoryEntry> readHistory(const fs::path &list)
+{
+    std::vector<HistoryEntry> entries;
+    std::string text;
+    try {
+        FileReader::readPieces(historyRecordPath(list), [&](std::string_view piece) { text.append(piece); });
+    } catch (const LoadError &) {
+        return entries;
+    }
+    // NAME TAB SIZE TAB HASH, one a line; anything else is skipped.
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string_view line(text.data() + at, end - at);
+        at = end + 1;
+        const std::size_t first = line.find('\t');
+        const std::size_t second = first == std::string_view::npos ? first : line.find('\t', first + 1);
+        if (second == std::string_view::npos)
+            continue;
+        HistoryEntry entry;
+        const std::string_view name = line.substr(0, first);
+        entry.name.assign(name.begin(), name.end());
+        try {
+            entry.size = std::stoull(std::string(line.substr(first + 1, second - first - 1)));
+            entry.hash = std::stoull(std::string(line.substr(second + 1)), nullptr, 16);
+        } catch (const std::exception &) {
+            continue;
+        }
+        // A name with a folder in it is none of Pellugo's.
+        if (!entry.name.empty() && entry.name.find(u8'/') == std::u8string::npos
+            && entry.name.find(u8'\\') == std::u8string::npos)
+            entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+void writeHistory(const fs::path &list, const std::vector<HistoryEntry> &entries)
+{
+    std::string text;
+    char hash[17];
+    for (const HistoryEntry &entry : entries) {
+        std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(entry.hash));
+        text.append(entry.name.begin(), entry.name.end());
+        text += "\t" + std::to_string(entry.size) + "\t" + hash + "\n";
+    }
+    AtomicFile out(historyRecordPath(list), Durability::Relaxed, Links::Replace);
+    out.write(text);
+    out.commit();
+}
+
+// True when `entry` still names the very file Pellugo wrote: a regular file
+// (never a link or a folder) with the recorded size and content.
+bool stillOurs(const fs::path &folder, const HistoryEntry &entry, bool readContent)
+{
+    const fs::path file = folder / fs::path(entry.name);
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(file, error);
+    if (error || !fs::is_regular_file(status) || fs::file_size(file, error) != entry.size || error)
+        return false;
+    if (!readContent)
+        return true;
+    try {
+        const FileStamp stamp = stampOf(file);
+        return stamp.size == entry.size && stamp.hash == entry.hash;
+    } catch (const LoadError &) {
+        return false;
+    }
+}
+
+// Moves the backup that is about to be replaced (`size` bytes hashing to
+// `hash`) into the dated history, and keeps the newest of those that
+// Pellugo wrote.
+void keepInHistory(const fs::path &list, const fs::path &backup, std::uintmax_t size, std::uint64_t hash)
 {
     std::error_code error;
     const fs::file_time_type written = fs::last_write_time(backup, error);
     if (error)
         return;
-    fs::rename(backup, datedBackupPath(list, written), error);
+    const fs::path dated = datedBackupPath(list, written);
+    fs::rename(backup, dated, error);
     if (error)
         throw FileWriteError("Cannot keep the old backup \"" + pathText(backup) + "\": " + error.message());
-    std::vector<fs::path> dated = datedBackups(list);
-    for (std::size_t i = 0; i + KeptBackups < dated.size(); ++i)
-        fs::remove(dated[i], error);
+
+    const fs::path folder = dated.parent_path();
+    std::vector<HistoryEntry> kept;
+    for (HistoryEntry &entry : readHistory(list)) {
+        if (entry.name != dated.filename().u8string() && stillOurs(folder, entry, false))
+            kept.push_back(std::move(entry));
+    }
+    kept.push_back({dated.filename().u8string(), size, hash});
+    std::size_t drop = kept.size() > KeptBackups ? kept.size() - KeptBackups : 0;
+    for (std::size_t i = 0; i < drop; ++i) {
+        // Removed only when it still holds what Pellugo wrote there.
+        if (stillOurs(folder, kept[i], true))
+            fs::remove(folder / fs::path(kept[i].name), error);
+    }
+    kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(drop));
+    writeHistory(list, kept);
 }
 
 } // namespace
@@ -155,30 +251,31 @@ fs::path datedBackupPath(const fs::path &list, fs::file_time_type time)
     const std::u8string stem = backupStem(list);
     const std::string minute = minuteText(time);
     const std::u8string base = stem + u8"." + std::u8string(minute.begin(), minute.end());
-    fs::path dated = folder / fs::path(base + u8".bak");
+    // After every name of that minute there is, whoever made it: a freed
+    // name is never taken again, so a newer backup always sorts after the
+    // older ones.
+    int highest = 0;
     std::error_code error;
-    for (int number = 2; fs::exists(fs::symlink_status(dated, error)); ++number) {
-        const std::string suffix = "-" + std::to_string(number);
-        dated = folder / fs::path(base + std::u8string(suffix.begin(), suffix.end()) + u8".bak");
+    for (fs::directory_iterator entry(folder.empty() ? fs::path(".") : folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (const auto parts = datedParts(stem, entry->path().filename().u8string());
+            parts && parts->first == minute)
+            highest = std::max(highest, parts->second);
     }
-    return dated;
+    if (highest == 0)
+        return folder / fs::path(base + u8".bak");
+    const std::string suffix = "-" + std::to_string(highest + 1);
+    return folder / fs::path(base + std::u8string(suffix.begin(), suffix.end()) + u8".bak");
 }
 
 std::vector<fs::path> datedBackups(const fs::path &list)
 {
     const fs::path folder = backupPath(list).parent_path();
-    const std::u8string stem = backupStem(list);
-    std::vector<std::pair<std::pair<std::string, int>, fs::path>> found;
-    std::error_code error;
-    for (fs::directory_iterator entry(folder.empty() ? fs::path(".") : folder, error), end; !error && entry != end;
-         entry.increment(error)) {
-        if (const auto parts = datedParts(stem, entry->path().filename().u8string()))
-            found.emplace_back(*parts, entry->path());
-    }
-    std::sort(found.begin(), found.end());
     std::vector<fs::path> dated;
-    for (auto &[parts, path] : found)
-        dated.push_back(std::move(path));
+    for (const HistoryEntry &entry : readHistory(list)) {
+        if (stillOurs(folder, entry, false))
+            dated.push_back(folder / fs::path(entry.name));
+    }
     return dated;
 }
 
@@ -192,6 +289,7 @@ BackupWriter::~BackupWriter() = default;
 void BackupWriter::write(std::string_view bytes)
 {
     m_hash.add(bytes);
+    m_size += bytes.size();
     m_file->write(bytes);
 }
 
@@ -200,13 +298,15 @@ void BackupWriter::commit()
     const fs::path backup = backupPath(m_list);
     std::error_code error;
     if (fs::is_regular_file(fs::symlink_status(backup, error))) {
+        FileStamp old;
         bool differs = true;
         try {
-            differs = hashOf(backup) != m_hash.value();
+            old = stampOf(backup);
+            differs = old.hash != m_hash.value() || old.size != m_size;
         } catch (const LoadError &) {
         }
         if (differs)
-            keepInHistory(m_list, backup);
+            keepInHistory(m_list, backup, old.size, old.hash);
     }
     m_file->commit();
 }

@@ -25,9 +25,12 @@ class AtomicFile;
 // passes them on, so that the list is opened once. commit() puts it in place
 // of the old backup; an old backup whose content differs is first kept
 // under a dated name beside it, the time it was written in the name
-// ("exe.2026-12-15-0604.bak"), and of those the newest ten stay. A backup
-// never waits for the disk: the file it copies is still there. Failures throw
-// FileWriteError naming the file; a backup never committed leaves nothing.
+// ("exe.2026-12-15-0604.bak"), and of the dated backups Pellugo recorded
+// writing (in ".exe.bak.history" beside them) the newest ten stay. A
+// file Pellugo did not write, a folder or a link is never removed, even
+// under such a name. A backup never waits for the disk: the file it copies
+// is still there. Failures throw FileWriteError naming the file; a backup
+// never committed leaves nothing.
 class BackupWriter {
 public:
     explicit BackupWriter(const std::filesystem::path &list);
@@ -42,17 +45,21 @@ private:
     std::filesystem::path m_list;
     std::unique_ptr<AtomicFile> m_file;
     ContentHash m_hash;
+    std::uintmax_t m_size = 0;
 };
 
 // How many dated backups are kept beside a list.
 inline constexpr std::size_t KeptBackups = 10;
 
 // The dated name of a backup of `list` written at `time` (local time, to the
-// minute): "exe.2026-12-15-0604.bak"; "-2", "-3"... when taken.
+// minute): "exe.2026-12-15-0604.bak"; when that minute has names already,
+// one numbered after the highest of them ("-2", "-3"...), so that a newer
+// backup never takes a freed older name.
 [[nodiscard]] std::filesystem::path datedBackupPath(const std::filesystem::path &list,
                                                     std::filesystem::file_time_type time);
 
-// The dated backups of `list`, oldest first.
+// The dated backups Pellugo wrote of `list` that are still as it wrote
+// them, oldest first.
 [[nodiscard]] std::vector<std::filesystem::path> datedBackups(const std::filesystem::path &list);
 
 // Writes the backup of `file` from a copy of its bytes, as BackupWriter does.

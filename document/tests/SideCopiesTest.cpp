@@ -170,5 +170,46 @@ TEST_F(BackupHistory, TheNewestTenAreKeptInTheOrderTheyWereWritten)
     EXPECT_TRUE(fs::exists(folder / "dll.2026-12-15-0600.bak"));
 }
 
+TEST_F(BackupHistory, WithinOneMinuteTheNewestTenAreKept)
+{
+    for (int i = 0; i < 15; ++i)
+        start("version " + std::to_string(i), 7);
+    // Fourteen superseded versions: the newest ten stay, each under its own name.
+    const std::vector<std::string> kept = dated();
+    ASSERT_EQ(kept.size(), KeptBackups);
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(readBytes(folder / kept[i]), "version " + std::to_string(i + 4)) << kept[i];
+    EXPECT_EQ(readBytes(folder / "exe.bak"), "version 14");
+}
+
+// Only what Pellugo can show it wrote is removed: not a user's own file under
+// a backup's name, not a folder, not a link, not a backup the user changed.
+TEST_F(BackupHistory, PruningRemovesOnlyPellugosOwnBackups)
+{
+    folder.write("exe.2026-12-15-0600.bak", "the user's own");
+    fs::create_directory(folder / "exe.2026-12-15-0600-2.bak");
+#ifndef _WIN32
+    folder.write("target", "a link's target");
+    fs::create_symlink(folder / "target", folder / "exe.2026-12-15-0600-3.bak");
+#endif
+    start("version 0", 0);
+    start("version 1", 0);
+    const fs::path changedByUser = folder / dated().front();
+    folder.write(changedByUser.filename().string(), "edited by hand");
+    for (int i = 2; i < 30; ++i)
+        start("version " + std::to_string(i), 0);
+
+    EXPECT_EQ(readBytes(folder / "exe.2026-12-15-0600.bak"), "the user's own");
+    EXPECT_TRUE(fs::is_directory(folder / "exe.2026-12-15-0600-2.bak"));
+#ifndef _WIN32
+    EXPECT_TRUE(fs::is_symlink(folder / "exe.2026-12-15-0600-3.bak"));
+    EXPECT_EQ(readBytes(folder / "target"), "a link's target");
+#endif
+    EXPECT_EQ(readBytes(changedByUser), "edited by hand");
+    const std::vector<std::string> kept = dated();
+    ASSERT_EQ(kept.size(), KeptBackups);
+    EXPECT_EQ(readBytes(folder / kept.back()), "version 28");
+}
+
 } // namespace
 } // namespace pellugo
