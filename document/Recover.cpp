@@ -433,9 +433,10 @@ private:
 
 // ---- Into the entry tree ----------------------------------------------------
 
-// The same rules as the strict reader: an element whose only content is one
-// text becomes an item with that value; blank text between elements is
-// layout and goes.
+// The same rules as the strict reader: an element whose only content is
+// text, written plainly or as CDATA sections in part or whole, becomes an
+// item with that text as its value (a Name in CDATA is the same Name); blank
+// text between elements is layout and goes.
 void addNode(EntryTree &tree, Item *parent, const Node &node, Recovery &recovery)
 {
     const auto add = [&](std::string name, std::string value, NodeKind kind) -> Item & {
@@ -452,8 +453,12 @@ void addNode(EntryTree &tree, Item *parent, const Node &node, Recovery &recovery
         if (child->kind != NodeKind::Text || !isBlank(child->value))
             content.push_back(child.get());
     }
-    if (content.size() == 1 && content.front()->kind == NodeKind::Text) {
-        add(node.name, content.front()->value, NodeKind::Element);
+    const auto isText = [](const Node *child) { return child->kind == NodeKind::Text || child->kind == NodeKind::CData; };
+    if (!content.empty() && std::all_of(content.begin(), content.end(), isText)) {
+        std::string value;
+        for (const Node *child : content)
+            value += child->value;
+        add(node.name, std::move(value), NodeKind::Element);
         return;
     }
     Item &item = add(node.name, "", NodeKind::Element);

@@ -374,14 +374,19 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"ColumnsCountCharacters", "", "K\xC3\xB6ln &nbsp;", "K\xC3\xB6ln &nbsp;",
                   "3:12: the reference \"&nbsp;\" names no character; kept it as text\n"},
         ValueCase{"ControlCharacterDropped", "", "a\x01z", "az",
-                  "3:8: a character XML cannot hold stands here; dropped it\n"}),
+                  "3:8: a character XML cannot hold stands here; dropped it\n"},
+        ValueCase{"CDataWhole", "", "<![CDATA[My Tool]]>", "My Tool", ""},
+        ValueCase{"CDataAmongBlanks", "", "\n  <![CDATA[ My <Tool> & Co ]]>\n", " My <Tool> & Co ", ""},
+        ValueCase{"CDataInPart", "", "My <![CDATA[Tool]]> <![CDATA[Box]]>", "My ToolBox", ""},
+        ValueCase{"CDataEmpty", "", "<![CDATA[]]>", "", ""}),
     RowLabel());
 
-// A CDATA section is an item of its own, as in the strict reader.
-TEST(Recover, CDataAndMixedContentAreItemsAsInTheStrictReader)
+// Beside an element, text and CDATA sections are items of their own, as in
+// the strict reader.
+TEST(Recover, MixedContentIsItemsAsInTheStrictReader)
 {
     const std::string text = "<SimBase.Document><Launch.Addon><Path><![CDATA[C:\\a&b.exe]]></Path>"
-                             "<Mixed>before<Inner>x</Inner>after</Mixed></Launch.Addon></SimBase.Document>";
+                             "<Mixed>before<Inner>x</Inner><![CDATA[after]]></Mixed></Launch.Addon></SimBase.Document>";
     EntryTree strict;
     DocumentValues strictValues;
     (void)loadTreeFromText(strict, strictValues, text, "exe.xml");
@@ -391,12 +396,11 @@ TEST(Recover, CDataAndMixedContentAreItemsAsInTheStrictReader)
     EXPECT_EQ(repairList(recovery), "");
     EXPECT_EQ(dump(tree), dump(strict));
     EXPECT_EQ(dump(tree), "Launch.Addon=\n"
-                          "  Path=\n"
-                          "    #cdata-section=C:\\a&b.exe\n"
+                          "  Path=C:\\a&b.exe\n"
                           "  Mixed=\n"
                           "    #text=before\n"
                           "    Inner=x\n"
-                          "    #text=after\n");
+                          "    #cdata-section=after\n");
 }
 
 TEST(Recover, CommentsAroundTheListAreKeptBeforeAndAfterIt)
