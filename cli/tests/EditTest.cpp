@@ -146,6 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "  Disabled=False\n  ManualLoad=False\n  CommandLine=\n"
                  "Launch.Addon=\n  Disabled=True\n  Name=Radio\n  Path=D:/Radio/deck.exe\n",
                  "FILE: add-on block 2 \"Radio Deck\" has the same Path; updated it in place\n"},
+        // A block without a program or a name is no add-on: as add refuses an empty --path.
+        EditCase{{"SetEmptyPathIsWrong"}, "exe.xml", ExeList, {"set", "--file", "FILE", "--index", "1", "Path", ""}, 2,
+                 std::nullopt, "FILE: set takes a Path that is not empty"},
+        EditCase{{"SetEmptyNameIsWrong"}, "exe.xml", ExeList, {"set", "--file", "FILE", "--index", "1", "name", ""}, 2,
+                 std::nullopt, "FILE: set takes a Name that is not empty"},
         // Values written as CDATA are the same Name and Path.
         EditCase{{"AddSamePathAsCDataUpdatesInPlace"}, "exe.xml", CDataList,
                  {"add", "--file", "FILE", "--name", "Radio", "--path", "C:\\Tools\\radio.exe", "--disabled"}, 0,
