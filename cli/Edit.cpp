@@ -40,7 +40,8 @@ std::string describe(const EntryTree &tree, std::size_t position)
 // PATH as the list is to name it: on Linux a path from "/" is one of this
 // host, written in its Windows form through the Wine prefix as the browse
 // button writes it; other paths, and every path on Windows, stay as given.
-// Nothing, after saying why, when no drive of the prefix reaches it.
+// Nothing, after saying why, when no drive of the prefix reaches it or a
+// name in it holds a character Windows does not allow.
 std::optional<std::string> listPath(const StartupState &state, const std::string &path, std::ostream &err)
 {
 #ifndef _WIN32

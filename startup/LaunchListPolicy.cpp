@@ -200,11 +200,19 @@ ChosenPath chosenPath(const StartupState &state, const std::filesystem::path &ho
 {
     // Without a prefix there are no drives to ask; the path is named as a
     // new prefix, whose Z: is the host's root, would name it.
+    std::optional<std::string> windowsPath;
     if (!state.paths || !state.winePrefix)
-        return {windowsPathFor(state, hostPath), {}};
-    if (std::optional<std::string> reached = state.paths->reachableWindowsPathFor(hostPath))
-        return {std::move(reached), {}};
-    return {std::nullopt, unreachableFileMessage(state.texts, pathText(hostPath), pathText(*state.winePrefix))};
+        windowsPath = windowsPathFor(state, hostPath);
+    else if (!(windowsPath = state.paths->reachableWindowsPathFor(hostPath)))
+        return {std::nullopt, unreachableFileMessage(state.texts, pathText(hostPath), pathText(*state.winePrefix))};
+    // A Linux name may hold what a Windows one cannot: written as it is, the
+    // list would name another file, or none.
+    if (state.paths) {
+        if (const std::optional<ForbiddenName> forbidden = state.paths->forbiddenNameIn(hostPath))
+            return {std::nullopt,
+                    forbiddenNameMessage(state.texts, pathText(hostPath), forbidden->name, forbidden->character)};
+    }
+    return {std::move(windowsPath), {}};
 }
 
 SaveAttempt saveLaunchList(const EntryTree &tree, const StartupState &state, OpenedList &opened,

@@ -123,8 +123,9 @@ struct ChosenPath {
 };
 
 // The Windows form of the picked `hostPath` through a drive of the Wine
-// prefix, or a refusal when no drive reaches it. Without a prefix to ask
-// (Windows, or none found) every file is taken.
+// prefix, or a refusal when no drive reaches it or when a name in it holds
+// a character Windows does not allow. Without a prefix to ask (Windows, or
+// none found) every file a Windows name can be given is taken.
 [[nodiscard]] ChosenPath chosenPath(const StartupState &state, const std::filesystem::path &hostPath);
 
 // What a save found and did.

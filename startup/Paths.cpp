@@ -29,6 +29,19 @@ std::optional<std::string> IdentityPaths::reachableWindowsPathFor(const std::fil
     return windowsPathFor(hostPath);
 }
 
+std::optional<ForbiddenName> IdentityPaths::forbiddenNameIn(const std::filesystem::path &) const
+{
+    return std::nullopt;
+}
+
+std::optional<char> forbiddenWindowsCharacter(std::string_view name)
+{
+    const std::size_t at = name.find_first_of(R"(\:*?"<>|)");
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    return name[at];
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -162,6 +175,51 @@ std::vector<DriveRoot> driveRoots(const fs::path &prefix)
     return roots;
 }
 
+// A host path as seen through a drive: the names below "/" and how many
+// of them lead to the drive's folder.
+struct DrivePath {
+    char letter;
+    std::vector<std::string> names;
+    std::size_t skip;
+};
+
+// The drive of `prefix` whose linked folder holds `hostPath` most closely,
+// compared by the path as given and as it resolves; nothing without one.
+std::optional<DrivePath> closestDrive(const fs::path &prefix, const fs::path &currentFolder,
+                                      const fs::path &hostPath)
+{
+    const fs::path absolute = hostPath.is_absolute() ? hostPath : currentFolder / hostPath;
+    std::vector<std::string> lexical = hostNames(absolute.lexically_normal());
+    std::error_code error;
+    const fs::path canonicalPath = fs::weakly_canonical(absolute, error);
+    std::vector<std::string> canonical = error ? lexical : hostNames(canonicalPath);
+
+    const DriveRoot *bestRoot = nullptr;
+    std::vector<std::string> *bestNames = nullptr;
+    const std::vector<DriveRoot> roots = driveRoots(prefix);
+    for (std::vector<std::string> *names : {&lexical, &canonical}) {
+        for (const DriveRoot &root : roots) {
+            const bool below = root.names.size() <= names->size()
+                && std::equal(root.names.begin(), root.names.end(), names->begin());
+            if (below && (!bestRoot || root.names.size() > bestRoot->names.size())) {
+                bestRoot = &root;
+                bestNames = names;
+            }
+        }
+    }
+    if (!bestRoot)
+        return std::nullopt;
+    return DrivePath{bestRoot->letter, std::move(*bestNames), bestRoot->names.size()};
+}
+
+// How windowsPathFor names a path that no drive reaches: the whole path
+// below "Z:\".
+DrivePath fallbackDrive(const fs::path &currentFolder, const fs::path &hostPath)
+{
+    const fs::path absolute = hostPath.is_absolute() ? hostPath : currentFolder / hostPath;
+    return {'z', hostNames(absolute.lexically_normal()), 0};
+}
+
 std::string driveText(char letter, const std::vector<std::string> &names, std::size_t skip)
 {
     std::string text{static_cast<char>(letter - 'a' + 'A'), ':', '\\'};
@@ -219,34 +277,27 @@ std::string WinePaths::windowsPathFor(const std::filesystem::path &hostPath) con
 {
     if (std::optional<std::string> reached = reachableWindowsPathFor(hostPath))
         return std::move(*reached);
-    const fs::path absolute = hostPath.is_absolute() ? hostPath : m_currentFolder / hostPath;
-    return driveText('z', hostNames(absolute.lexically_normal()), 0);
+    const DrivePath z = fallbackDrive(m_currentFolder, hostPath);
+    return driveText(z.letter, z.names, z.skip);
 }
 
 std::optional<std::string> WinePaths::reachableWindowsPathFor(const std::filesystem::path &hostPath) const
 {
-    const fs::path absolute = hostPath.is_absolute() ? hostPath : m_currentFolder / hostPath;
-    const std::vector<std::string> lexical = hostNames(absolute.lexically_normal());
-    std::error_code error;
-    const fs::path canonicalPath = fs::weakly_canonical(absolute, error);
-    const std::vector<std::string> canonical = error ? lexical : hostNames(canonicalPath);
-
-    const DriveRoot *bestRoot = nullptr;
-    const std::vector<std::string> *bestNames = nullptr;
-    const std::vector<DriveRoot> roots = driveRoots(m_prefix);
-    for (const std::vector<std::string> *names : {&lexical, &canonical}) {
-        for (const DriveRoot &root : roots) {
-            const bool below = root.names.size() <= names->size()
-                && std::equal(root.names.begin(), root.names.end(), names->begin());
-            if (below && (!bestRoot || root.names.size() > bestRoot->names.size())) {
-                bestRoot = &root;
-                bestNames = names;
-            }
-        }
-    }
-    if (!bestRoot)
+    const std::optional<DrivePath> drive = closestDrive(m_prefix, m_currentFolder, hostPath);
+    if (!drive)
         return std::nullopt;
-    return driveText(bestRoot->letter, *bestNames, bestRoot->names.size());
+    return driveText(drive->letter, drive->names, drive->skip);
+}
+
+std::optional<ForbiddenName> WinePaths::forbiddenNameIn(const std::filesystem::path &hostPath) const
+{
+    const DrivePath drive =
+        closestDrive(m_prefix, m_currentFolder, hostPath).value_or(fallbackDrive(m_currentFolder, hostPath));
+    for (std::size_t i = drive.skip; i < drive.names.size(); ++i) {
+        if (const std::optional<char> character = forbiddenWindowsCharacter(drive.names[i]))
+            return ForbiddenName{drive.names[i], *character};
+    }
+    return std::nullopt;
 }
 
 } // namespace pellugo

@@ -228,4 +228,15 @@ std::string unreachableFileMessage(const Texts &texts, std::string_view file, st
         + std::string(prefix) + " leads there. Choose a file on one of its drives.";
 }
 
+std::string forbiddenNameMessage(const Texts &texts, std::string_view file, std::string_view name, char character)
+{
+    if (texts.german)
+        return "Der Simulator könnte " + std::string(file) + " nicht erreichen: Der Name „" + std::string(name)
+            + "“ enthält das Zeichen „" + character + "“, das in Windows-Namen nicht vorkommen darf. Benennen Sie "
+            + "ihn um oder wählen Sie eine andere Datei.";
+    return "The simulator could not reach " + std::string(file) + ": the name \"" + std::string(name)
+        + "\" holds the character '" + character + "', which Windows does not allow in a name. Rename it or "
+        + "choose another file.";
+}
+
 } // namespace pellugo

@@ -58,6 +58,12 @@ enum class ChangeKind { Changed, Deleted, Created };
 // the Wine prefix `prefix` leads to it, so the simulator could not reach it.
 [[nodiscard]] std::string unreachableFileMessage(const Texts &texts, std::string_view file, std::string_view prefix);
 
+// Why the file `file`, picked in the browse dialog or given as a path, is
+// not taken: its name part `name` holds `character`, which a Windows name
+// cannot hold, so the simulator would look for another file or none.
+[[nodiscard]] std::string forbiddenNameMessage(const Texts &texts, std::string_view file, std::string_view name,
+                                               char character);
+
 // The question that offers the entries recovered from a damaged list:
 // "Pellugo recovered 3 add-on blocks: A, B, C. Load them?". A block without
 // a name is listed as "(no name)".

@@ -29,7 +29,8 @@ std::string pathsIn(const fs::path &list)
 }
 
 // A PATH given on Linux and the Path the list then holds (HOST standing for
-// the prefix's drive_c); `status` 1 when the prefix cannot reach it.
+// the prefix's drive_c); `status` 1 when the simulator cannot be given it,
+// and `written` then what the refusal says after the path.
 struct PathCase : TableRow {
     std::string given;
     int status;
@@ -54,7 +55,8 @@ TEST_P(LinuxPaths, AreWrittenInTheirWindowsFormAsTheBrowseButtonWritesThem)
         runCliWith(prefix.environment(), {"add", "--file", list.string(), "--name", "Deck", "--path", given});
     EXPECT_EQ(added.status, row.status) << added.err;
     if (row.status != 0) {
-        EXPECT_NE(added.err.find(list.string() + ": The simulator could not reach " + given), std::string::npos)
+        EXPECT_NE(added.err.find(list.string() + ": The simulator could not reach " + given + row.written),
+                  std::string::npos)
             << added.err;
         EXPECT_FALSE(fs::exists(list));
         return;
@@ -73,7 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
                              "C:\\Tools\\Radio\\deck.exe"},
                     PathCase{{"WindowsPathAsGiven"}, "D:\\Tools\\deck.exe", 0, "D:\\Tools\\deck.exe"},
                     PathCase{{"RelativePathAsGiven"}, "Tools/deck.exe", 0, "Tools/deck.exe"},
-                    PathCase{{"HostPathNoDriveReaches"}, "/opt/tools/deck.exe", 1, nullptr}),
+                    PathCase{{"HostPathNoDriveReaches"}, "/opt/tools/deck.exe", 1, ": no drive of the Wine prefix"},
+                    PathCase{{"HostPathWithANameWindowsDoesNotAllow"}, "HOST/Tools/back\\slash.exe", 1,
+                             ": the name \"back\\slash.exe\" holds the character '\\'"}),
     RowLabel());
 
 TEST(LinuxPaths, SetPathTakesAHostPathToo)

@@ -246,6 +246,35 @@ TEST(ChoosingPolicy, AFileNoDriveReachesIsRefusedInTheInterfaceLanguage)
                   + prefix.prefix().string() + " führt dorthin. Wählen Sie eine Datei auf einem seiner Laufwerke.");
 }
 
+TEST(ChoosingPolicy, ANameWindowsDoesNotAllowIsRefusedWithItsCharacter)
+{
+    const TempPrefix prefix;
+    prefix.writeReg("user.reg", PilotAppData);
+    FixedEnvironment env = prefix.environment();
+    const StartupState english = runStartup({}, env);
+    env.variables["LANG"] = "de_DE.UTF-8";
+    const StartupState german = runStartup({}, env);
+
+    const std::string file = (prefix.driveC() / "Tools" / "back\\slash.exe").string();
+    const ChosenPath refused = chosenPath(english, file);
+    EXPECT_EQ(refused.windowsPath, std::nullopt);
+    EXPECT_EQ(refused.refusal, "The simulator could not reach " + file
+                                   + ": the name \"back\\slash.exe\" holds the character '\\', which Windows does not "
+                                     "allow in a name. Rename it or choose another file.");
+    EXPECT_EQ(chosenPath(german, file).refusal,
+              "Der Simulator könnte " + file
+                  + " nicht erreichen: Der Name „back\\slash.exe“ enthält das Zeichen „\\“, das in Windows-Namen nicht "
+                    "vorkommen darf. Benennen Sie ihn um oder wählen Sie eine andere Datei.");
+
+    // Without a prefix the name would go below Z: as it is: refused all the same.
+    env.variables["WINEPREFIX"] = (prefix.root() / "no-such-prefix").string();
+    const StartupState without = runStartup({}, env);
+    ASSERT_EQ(without.winePrefix, std::nullopt);
+    const ChosenPath outside = chosenPath(without, "/opt/tools/a|b.exe");
+    EXPECT_EQ(outside.windowsPath, std::nullopt);
+    EXPECT_NE(outside.refusal.find("„a|b.exe“ enthält das Zeichen „|“"), std::string::npos) << outside.refusal;
+}
+
 TEST(ChoosingPolicy, WithoutAPrefixEveryFileIsTakenBelowZ)
 {
     const TempPrefix prefix;

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,49 @@ INSTANTIATE_TEST_SUITE_P(
         ReachCase{"OutsideAZOnAFolder", "media", "/usr/share/x.exe", nullptr}),
     RowLabel());
 
+// The names of a host path that its Windows form cannot hold. Besides the
+// fixture's C:, D: and Z: (the host's root), E: leads to a folder whose own
+// name holds a colon.
+struct ForbiddenCase : TableRow {
+    const char *host;  // absolute; "../" relative to the current folder; else below the temporary folder
+    const char *name;  // nullptr: every name written is one Windows allows
+    char character;
+};
+
+class ForbiddenNameTest : public testing::TestWithParam<ForbiddenCase> {};
+
+TEST_P(ForbiddenNameTest, CountsOnlyTheNamesBelowTheDrivesRoot)
+{
+    const ForbiddenCase &row = GetParam();
+    const WinePathsTest fixture;
+    fs::create_directories(fixture.prefix.root() / "wine:games");
+    fs::create_directory_symlink(fixture.prefix.root() / "wine:games", fixture.prefix.prefix() / "dosdevices" / "e:");
+    const std::string_view given = row.host;
+    const fs::path host = given.starts_with('/') || given.starts_with("../") ? fs::path(given)
+                                                                              : fixture.prefix.root() / given;
+
+    const std::optional<ForbiddenName> expected =
+        row.name ? std::optional<ForbiddenName>(ForbiddenName{row.name, row.character}) : std::nullopt;
+    EXPECT_EQ(fixture.paths.forbiddenNameIn(host), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ForbiddenNameTest,
+    testing::Values(
+        ForbiddenCase{"BackslashInAFileBelowZ", R"(/opt/tools/back\slash.exe)", R"(back\slash.exe)", '\\'},
+        ForbiddenCase{"ColonInAFolderBelowDriveC", "prefix/drive_c/Tools/a:b/x.exe", "a:b", ':'},
+        ForbiddenCase{"TheFirstNameThatHoldsOne", "/opt/a|b/c?d.exe", "a|b", '|'},
+        ForbiddenCase{"TheFirstCharacterOfTheName", "/opt/<b>*.exe", "<b>*.exe", '<'},
+        ForbiddenCase{"RelativeToTheCurrentFolder", "../say \"hi\".exe", "say \"hi\".exe", '"'},
+        ForbiddenCase{"AllowedPunctuationAndLetters", "prefix/drive_c/Program Files (x86)/Flügel #1 & [2];'~%.exe",
+                      nullptr, 0},
+        ForbiddenCase{"DotsResolvedFirst", "prefix/drive_c/a:b/../x.exe", nullptr, 0},
+        // The drive's own folder and those above it never show in the Windows form.
+        ForbiddenCase{"DriveFolderNamedWithAColon", "wine:games/Tools/x.exe", nullptr, 0},
+        ForbiddenCase{"ThroughTheDriveLinkItself", "prefix/dosdevices/e:/Tools/x.exe", nullptr, 0},
+        ForbiddenCase{"BelowADriveFolderNamedWithAColon", "wine:games/Tools/x*.exe", "x*.exe", '*'}),
+    RowLabel());
+
 TEST(WinePathsRoundTripTest, ExistingCaseComesBack)
 {
     const WinePathsTest fixture;
@@ -172,12 +216,22 @@ TEST(WinePathsRoundTripTest, WithoutDriveZTheWholePathGoesBelowZ)
 
 #endif
 
+TEST(ForbiddenWindowsCharacterTest, EveryCharacterLinuxAllowsAndWindowsNot)
+{
+    for (const char forbidden : std::string_view(R"(\:*?"<>|)"))
+        EXPECT_EQ(forbiddenWindowsCharacter(std::string("a") + forbidden + "b.exe"), forbidden) << forbidden;
+    for (const char *allowed : {"", "plain.exe", "Flügel.exe", "with space, comma; and (parens) [1] {2} #3 %4% &5.exe",
+                                "dots...and'quotes'`~!@$^=+-_.exe"})
+        EXPECT_EQ(forbiddenWindowsCharacter(allowed), std::nullopt) << allowed;
+}
+
 TEST(IdentityPathsTest, LeavesPathsAsTheyAre)
 {
     const IdentityPaths paths;
     EXPECT_EQ(paths.hostPathFor("exe.xml"), fs::path("exe.xml"));
     EXPECT_EQ(paths.windowsPathFor(fs::path("dir") / "exe.xml"), (fs::path("dir") / "exe.xml").string());
     EXPECT_EQ(paths.reachableWindowsPathFor(fs::path("dir") / "exe.xml"), (fs::path("dir") / "exe.xml").string());
+    EXPECT_EQ(paths.forbiddenNameIn(fs::path("dir") / "exe.xml"), std::nullopt);
 }
 
 } // namespace
