@@ -333,6 +333,7 @@ void TForm1::CheckBox1Enter()
         CheckItemIndex = static_cast<std::int32_t>(m_entries.absoluteIndex(*s));
         if (isTrue(m_entries.values().at(static_cast<std::size_t>(CheckItemIndex))))
             CheckBox1->setChecked(true);
+        m_checkedOnEnter = CheckBox1->isChecked();
     });
 }
 
@@ -341,9 +342,15 @@ void TForm1::CheckBox1Exit()
     guarded([&] {
         if (CheckItemIndex < 0)
             return;
+        // Only a change the user made is stored: passing through the box, or
+        // toggling it back, leaves the value as it is, also one that is
+        // neither True nor False.
+        const bool checked = CheckBox1->isChecked();
+        if (checked == m_checkedOnEnter)
+            return;
         // Goes to the item that was selected when the box took the focus.
-        m_model->setValue(m_entries.itemAt(static_cast<std::size_t>(CheckItemIndex)),
-                          std::string(boolWord(CheckBox1->isChecked())));
+        m_model->setValue(m_entries.itemAt(static_cast<std::size_t>(CheckItemIndex)), std::string(boolWord(checked)));
+        m_checkedOnEnter = checked;
     });
 }
 

@@ -112,6 +112,9 @@ private:
     // The item whose value the check box stores when the focus leaves it;
     // set each time the box takes the focus, -1 when no item was selected then.
     std::int32_t CheckItemIndex = 0;
+    // The box's state when it took the focus, as the item's value shows it;
+    // leaving it in another state stores the change.
+    bool m_checkedOnEnter = false;
     std::string ChosenFileName;
     int m_openFilterIndex = 1;
     // The list as it was when the desktop session got leave to end; the

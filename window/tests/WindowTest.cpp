@@ -69,6 +69,7 @@ private slots:
     void checkBoxStoresWhenFocusLeaves_data();
     void checkBoxStoresWhenFocusLeaves();
     void tickThenClickAnotherItem();
+    void tabbingThroughTheCheckBoxKeepsTheValue();
     void typingStoresEveryChange();
     void selectingBackAndForthChangesNothing();
     void nameCutOffShowsTooltip();
@@ -495,11 +496,15 @@ void WindowTest::checkBoxStoresWhenFocusLeaves_data()
     QTest::addColumn<int>("toggles");
     QTest::addColumn<QString>("stored");
 
-    QTest::newRow("TRUE, left untoggled") << "DISABLED" << 0 << "True";
-    QTest::newRow("empty, left untoggled") << "Launch.ManualLoad" << 0 << "False";
+    // Only a change of the box stores a word; passing through, or toggling
+    // back to where it was, leaves the value as it was.
+    QTest::newRow("TRUE, left untoggled") << "DISABLED" << 0 << "TRUE";
+    QTest::newRow("empty, left untoggled") << "Launch.ManualLoad" << 0 << "";
     QTest::newRow("empty, ticked") << "Launch.ManualLoad" << 1 << "True";
-    QTest::newRow("1, toggled twice") << "Launch.Addon[1]/NewConsole" << 2 << "False";
+    QTest::newRow("1, ticked") << "Launch.Addon[1]/NewConsole" << 1 << "True";
+    QTest::newRow("1, toggled twice") << "Launch.Addon[1]/NewConsole" << 2 << "1";
     QTest::newRow("true, cleared") << "Launch.Addon[1]/ManualLoad" << 1 << "False";
+    QTest::newRow("TRUE, toggled three times") << "DISABLED" << 3 << "False";
 }
 
 void WindowTest::checkBoxStoresWhenFocusLeaves()
@@ -546,6 +551,35 @@ void WindowTest::tickThenClickAnotherItem()
     QVERIFY(!form.CheckBox1->isVisible());
     QCOMPARE(form.Edit1->text(), QString("Launch"));
     QCOMPARE(run.value("Descr"), std::string("Launch"));
+}
+
+void WindowTest::tabbingThroughTheCheckBoxKeepsTheValue()
+{
+    FormFixture run;
+    run.writeLaunchFile(launchXml("<Descr>Launch</Descr><Filename>exe.xml</Filename><Disabled>False</Disabled>"
+                                  "<Launch.ManualLoad>1</Launch.ManualLoad>"));
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+    run.click("Launch.ManualLoad");
+    QVERIFY(!form.CheckBox1->isChecked());
+
+    // Along the focus chain with the Tab key into the box, out of it, and
+    // back with Shift+Tab.
+    for (int presses = 0; QApplication::focusWidget() != form.CheckBox1; ++presses) {
+        QVERIFY(presses < 10);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QTest::keyClick(form.CheckBox1, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != form.CheckBox1);
+    QCOMPARE(run.value("Launch.ManualLoad"), std::string("1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), form.CheckBox1);
+
+    // Closed from the frame with the focus in the box, and saved.
+    run.dialogs.answers.push_back(Dialogs::Answer::Yes);
+    QVERIFY(form.windowHandle()->close());
+    const std::string saved = readFile(run.settingsFolder() / "exe.xml");
+    QVERIFY2(saved.find("<Launch.ManualLoad>1</Launch.ManualLoad>") != std::string::npos, saved.c_str());
 }
 
 void WindowTest::typingStoresEveryChange()
