@@ -10,7 +10,7 @@ PELLUGO_PACKAGES=(
     cmake g++ make pkg-config
     libxml2-dev libxml2-utils
     googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev
-    qt6-base-dev libgl-dev
+    qt6-base-dev libgl-dev qt6-translations-l10n
     fonts-dejavu-core fonts-liberation2
 )
 

@@ -40,6 +40,7 @@ Texts makeTexts(std::uint32_t systemLangId, std::string_view launchFileName, std
         texts.overwriteCaption = "Überschreiben";
         texts.reloadCaption = "Neu laden";
         texts.cancelCaption = "Abbrechen";
+        texts.confirmCaption = "Bestätigen";
     } else {
         texts.button1Caption = "New AddOn";
         texts.button2Caption = "Del AddOn";
@@ -62,6 +63,7 @@ Texts makeTexts(std::uint32_t systemLangId, std::string_view launchFileName, std
         texts.overwriteCaption = "Overwrite";
         texts.reloadCaption = "Reload";
         texts.cancelCaption = "Cancel";
+        texts.confirmCaption = "Confirm";
     }
     return texts;
 }

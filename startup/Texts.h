@@ -46,6 +46,8 @@ struct Texts {
     std::string overwriteCaption;
     std::string reloadCaption;
     std::string cancelCaption;
+    // The title of the question boxes.
+    std::string confirmCaption;
 };
 
 enum class ChangeKind { Changed, Deleted, Created };

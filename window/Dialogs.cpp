@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -28,6 +29,27 @@ void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
     box.exec();
 }
 
+// Qt's caption for a standard button, as its message boxes show it: in the
+// language of the Qt translations in use, in the desktop's style.
+QString standardCaption(QDialogButtonBox::StandardButton which)
+{
+    QDialogButtonBox box;
+    return box.addButton(which)->text();
+}
+
+// The letter `caption` underlines, in upper case; none without one.
+QChar underlined(const QString &caption)
+{
+    for (qsizetype at = 0; at + 1 < caption.size(); ++at) {
+        if (caption[at] != QLatin1Char('&'))
+            continue;
+        if (caption[at + 1] != QLatin1Char('&'))
+            return caption[at + 1].toUpper();
+        ++at;  // "&&" is an ampersand shown as one
+    }
+    return {};
+}
+
 } // namespace
 
 void QtDialogs::message(QWidget *parent, const QString &text)
@@ -44,9 +66,9 @@ QuestionBox::QuestionBox(QWidget *parent, const QString &text)
     : QDialog(parent),
       // Our own box rather than QMessageBox, which orders the buttons by the
       // desktop's conventions.
-      yes(new QPushButton(QStringLiteral("&Yes"), this)),
-      no(new QPushButton(QStringLiteral("&No"), this)),
-      cancel(new QPushButton(QStringLiteral("Cancel"), this))
+      yes(new QPushButton(standardCaption(QDialogButtonBox::Yes), this)),
+      no(new QPushButton(standardCaption(QDialogButtonBox::No), this)),
+      cancel(new QPushButton(standardCaption(QDialogButtonBox::Cancel), this))
 {
     setWindowTitle(QStringLiteral("Confirm"));
     yes->setObjectName(QStringLiteral("yes"));
@@ -87,7 +109,10 @@ QuestionBox::QuestionBox(QWidget *parent, const QString &text)
     cancel->setDefault(true);
     cancel->setFocus();
     // Cancel has no letter, as in Windows message boxes: Escape answers it.
-    m_letterKeys = {{QLatin1Char('Y'), yes}, {QLatin1Char('N'), no}};
+    for (QPushButton *button : {yes, no}) {
+        if (const QChar letter = underlined(button->text()); !letter.isNull())
+            m_letterKeys.append({letter, button});
+    }
 
     adjustSize();
     if (QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
@@ -161,6 +186,7 @@ void QuestionBox::keyPressEvent(QKeyEvent *event)
 Dialogs::Answer QtDialogs::askYesNoCancel(QWidget *parent, const QString &text)
 {
     QuestionBox box(parent, text);
+    box.setWindowTitle(m_questionTitle);
     box.exec();
     return box.answer();
 }
@@ -168,6 +194,7 @@ Dialogs::Answer QtDialogs::askYesNoCancel(QWidget *parent, const QString &text)
 bool QtDialogs::askYesNo(QWidget *parent, const QString &text, Answer preferred)
 {
     QuestionBox box(parent, text, preferred);
+    box.setWindowTitle(m_questionTitle);
     box.exec();
     return box.answer() == Answer::Yes;
 }
@@ -176,6 +203,7 @@ Dialogs::Answer QtDialogs::askChoice(QWidget *parent, const QString &text, const
                                      const QString &cancel)
 {
     QuestionBox box(parent, text);
+    box.setWindowTitle(m_questionTitle);
     box.setCaptions(yes, no, cancel);
     box.exec();
     return box.answer();
@@ -210,6 +238,11 @@ void QtDialogs::openUrl(const QUrl &url)
 {
     // Starts the desktop's handler detached and returns; a failure is not ours to show.
     (void)QDesktopServices::openUrl(url);
+}
+
+void QtDialogs::setQuestionTitle(const QString &title)
+{
+    m_questionTitle = title;
 }
 
 } // namespace pellugo

@@ -38,12 +38,12 @@ public:
     // An error box titled with the application title; waits for the user.
     virtual void error(QWidget *parent, const QString &text) = 0;
     // A question with Yes, No and Cancel, Cancel the default and the answer
-    // to Escape and to the box's own close button; the letter keys Y and N
-    // answer Yes and No.
+    // to Escape and to the box's own close button; the letters Yes and No
+    // underline (Y and N in English) answer them.
     [[nodiscard]] virtual Answer askYesNoCancel(QWidget *parent, const QString &text) = 0;
     // A question with Yes and No, `preferred` the default; Escape and the
-    // box's own close button answer No, the letter keys Y and N answer as
-    // in Windows message boxes. True for Yes.
+    // box's own close button answer No, the letters Yes and No underline
+    // answer as in Windows message boxes. True for Yes.
     [[nodiscard]] virtual bool askYesNo(QWidget *parent, const QString &text, Answer preferred) = 0;
     // A question with three answers captioned `yes`, `no` and `cancel`, as
     // askYesNoCancel asks it; each answers to the first letter of its caption.
@@ -53,14 +53,18 @@ public:
     [[nodiscard]] virtual OpenResult openFile(QWidget *parent, const OpenRequest &request) = 0;
     // Asks the desktop to open `url`; returns at once, the outcome is ignored.
     virtual void openUrl(const QUrl &url) = 0;
+    // The title of the questions asked from now on, in the interface's language.
+    virtual void setQuestionTitle(const QString &title) = 0;
 };
 
 // A question box centred on the screen. The save question has Yes, No and
 // Cancel in this order, Cancel the default button; Enter answers the button
 // that holds the focus, Cancel at first; Escape and the close button answer
 // Cancel. A Yes/No question has no Cancel: Escape and the close button answer
-// No. In both the letter keys Y and N answer without Alt, as in Windows
-// message boxes.
+// No. The buttons carry Qt's own words for them, in the language of the Qt
+// translations in use; in both the letters Yes and No underline (Y and N in
+// English, J and N in German) answer without Alt, as in Windows message
+// boxes.
 class QuestionBox final : public QDialog {
     Q_OBJECT
 public:
@@ -100,6 +104,10 @@ public:
                                    const QString &cancel) override;
     [[nodiscard]] OpenResult openFile(QWidget *parent, const OpenRequest &request) override;
     void openUrl(const QUrl &url) override;
+    void setQuestionTitle(const QString &title) override;
+
+private:
+    QString m_questionTitle = QStringLiteral("Confirm");
 };
 
 } // namespace pellugo

@@ -24,6 +24,7 @@
 #include "window/EntryTreeView.h"
 #include "window/FormDesign.h"
 #include "window/Picture.h"
+#include "window/QtTranslations.h"
 
 namespace pellugo {
 
@@ -177,6 +178,8 @@ TForm1::~TForm1()
     disconnect(Edit1, nullptr, this, nullptr);
     delete tree;
     delete m_model;
+    // Qt speaks the window's language only while the window lives.
+    useQtTranslations(false);
 }
 
 template <typename Body>
@@ -234,6 +237,9 @@ void TForm1::applyTexts()
     Label3->setText(q(texts.label3Caption));
     Label3->setToolTip(hintText(texts.label3Hint));
     Image1->setToolTip(hintText(texts.image1Hint));
+    // Qt's own words, in its standard buttons and dialogs, speak the same language.
+    useQtTranslations(texts.german);
+    m_dialogs.setQuestionTitle(q(texts.confirmCaption));
 }
 
 void TForm1::openList()

@@ -5,15 +5,22 @@
 #include <stdexcept>
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolTip>
 #include <QTest>
 
 #include "document/SideCopies.h"
 #include "window/Picture.h"
+#include "window/QtTranslations.h"
 #include "window/tests/support/FormFixture.h"
 
 using namespace pellugo;
@@ -57,6 +64,8 @@ private slots:
     void tabOrderAtStart();
     void texts_data();
     void texts();
+    void qtWordsInTheInterfaceLanguage_data();
+    void qtWordsInTheInterfaceLanguage();
     void label1AfterLoadAndWithoutFile_data();
     void label1AfterLoadAndWithoutFile();
     void prefixThatIsNoPrefixIsSaidOnce();
@@ -254,6 +263,55 @@ void WindowTest::texts()
     QVERIFY(!form.Label3->toolTip().contains('\r'));
     QVERIFY(form.Image1->toolTip().endsWith(QString::fromStdString(std::string(makerUrl()))));
     QVERIFY(run.dialogs.errors.isEmpty());
+}
+
+void WindowTest::qtWordsInTheInterfaceLanguage_data()
+{
+    QTest::addColumn<uint>("langId");
+    QTest::addColumn<QStringList>("buttons");  // Yes, No, Cancel
+    QTest::addColumn<QString>("title");        // of the question boxes
+    QTest::addColumn<char>("yesKey");
+
+    QTest::newRow("German") << uint(German) << QStringList{"&Ja", "&Nein", "Abbrechen"} << "Bestätigen" << 'j';
+    // After a German window: Qt's translations are taken away again.
+    QTest::newRow("English") << uint(English) << QStringList{"&Yes", "&No", "Cancel"} << "Confirm" << 'y';
+}
+
+void WindowTest::qtWordsInTheInterfaceLanguage()
+{
+    QFETCH(uint, langId);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, title);
+    QFETCH(char, yesKey);
+
+    const bool german = langId == German;
+    if (german && !QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm"))
+        QSKIP("Qt's German translations are not installed (qt6-translations-l10n)");
+    if (!german)
+        useQtTranslations(true);
+    const auto backToEnglish = qScopeGuard([] { useQtTranslations(false); });
+
+    FormFixture run;
+    run.start({}, langId);
+    QCOMPARE(run.dialogs.questionTitle, title);
+
+    QMessageBox message(QMessageBox::Question, "Pellugo", "?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE((QStringList{message.button(QMessageBox::Yes)->text(), message.button(QMessageBox::No)->text(),
+                          message.button(QMessageBox::Cancel)->text()}),
+             buttons);
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    QCOMPARE(files.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->text(), buttons[2]);
+
+    // The question box in the same words; the letter Yes underlines answers it.
+    QuestionBox box(nullptr, "?");
+    QCOMPARE((QStringList{box.yes->text(), box.no->text(), box.cancel->text()}), buttons);
+    box.show();
+    QApplication::setActiveWindow(&box);
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    QTest::keyClick(QApplication::focusWidget(), yesKey);
+    QVERIFY(!box.isVisible());
+    QCOMPARE(int(box.answer()), int(Dialogs::Answer::Yes));
 }
 
 void WindowTest::label1AfterLoadAndWithoutFile_data()

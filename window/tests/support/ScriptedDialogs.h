@@ -24,6 +24,7 @@ public:
     QStringList questions;
     QList<OpenRequest> openRequests;
     QList<QUrl> urls;
+    QString questionTitle;  // as the window last set it
 
     std::deque<Answer> answers;          // for askYesNoCancel and askYesNo, in order
     QList<Answer> preferred;             // the default answer of each askYesNo
@@ -72,6 +73,7 @@ public:
         return result;
     }
     void openUrl(const QUrl &url) override { urls.append(url); }
+    void setQuestionTitle(const QString &title) override { questionTitle = title; }
 
     // A file dialog closed with `path` chosen under the filter at `filterIndex`.
     [[nodiscard]] static OpenResult accept(const QString &path, int filterIndex = 1)
