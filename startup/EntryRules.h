@@ -1,0 +1,82 @@
+#pragma once
+// Why an add-on does not start: every add-on block of a list judged against
+// one table of rules, with the host's files at hand (through the Wine
+// prefix's drives, or on Windows as they are). Only the first few hundred
+// bytes of a named file are ever read: nothing is run or loaded.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/EntryTree.h"
+#include "document/RunValues.h"
+#include "document/Vocabulary.h"
+#include "startup/HostSystem.h"
+#include "startup/Simulators.h"
+
+namespace pellugo {
+
+enum class Severity { Error, Warning, Note };
+
+// Every rule, one table row each (entryRules()).
+enum class RuleId {
+    ProgramMissing,       // the Path names nothing
+    PathIsFolder,         // the Path names a folder
+    ScriptNotProgram,     // a script, document or shortcut instead of a program
+    NotAWindowsProgram,   // no MZ/PE header
+    LibraryInExeList,     // exe.xml names a DLL
+    ProgramInDllList,     // dll.xml names a program
+    WrongArchitecture,    // a library the simulator's bitness cannot load
+    SameProgramTwice,     // two blocks with the same Path
+    DisabledCopy,         // a disabled block beside an enabled one for the same Path
+    PathPadded,           // quotes or blanks around the Path
+    RelativePath,         // a Path not from a drive's root (checked in the simulator's folder, or not at all)
+    OtherSimulatorFile,   // the whole file is another kind of simulator file (SimConnect.xml...)
+    ListNotRead,          // a dll.xml where the simulator reads none
+    NoPath,               // a block without a Path
+};
+
+struct EntryRule {
+    RuleId id;
+    std::string_view key;  // for JSON and scripts: "program-missing", ...
+    Severity severity;
+    // The finding's words; "{path}", "{name}", "{other}" stand for the
+    // block's Path, its Name and a rule's own detail.
+    std::string_view english;
+    std::string_view german;
+};
+
+// The table, in RuleId order.
+[[nodiscard]] const std::vector<EntryRule> &entryRules();
+[[nodiscard]] const EntryRule &entryRule(RuleId id);
+
+// What the judge knows of the list's surroundings.
+struct JudgeContext {
+    Mode mode = Mode::Exe;
+    // Resolves Paths to host files; null: no file is looked at.
+    const HostSystem *host = nullptr;
+    // The simulator the list belongs to (its location, or --sim); null: unknown.
+    const SimulatorLocation *simulator = nullptr;
+    // The simulator's own folder on the host, when the registry names it:
+    // where a relative Path is resolved.
+    std::optional<std::filesystem::path> simulatorFolder;
+    bool german = false;
+};
+
+struct EntryFinding {
+    RuleId rule;
+    Severity severity;
+    std::size_t block = 0;        // the add-on block's position from 1; 0: the list as a whole
+    const Item *item = nullptr;   // the block's item in the tree judged; null for the list as a whole
+    std::string text;             // in the context's language
+};
+
+// Judges every add-on block of `tree`, in block order; findings about the
+// whole list come first.
+[[nodiscard]] std::vector<EntryFinding> judgeList(const EntryTree &tree, const DocumentValues &values,
+                                                  const JudgeContext &context);
+
+} // namespace pellugo
