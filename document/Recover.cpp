@@ -28,8 +28,9 @@ namespace fs = std::filesystem;
 
 using xml::Token;
 
-// Deeper than any launch list; the reader refuses such a file as the strict
-// one does, before it costs time and memory.
+// Deeper than any launch list, as deep as the strict reader reads. What is
+// nested deeper is damage: the element of the list it stands in is dropped,
+// and the nesting costs no more time and memory than reading past it.
 constexpr std::size_t MaxDepth = 256;
 
 std::string inQuotes(std::string_view text)
@@ -49,19 +50,38 @@ struct Node {
     std::string name;
     std::string value;  // text, comment, CDATA or instruction content
     std::vector<std::unique_ptr<Node>> children;
+    std::size_t start = 0;  // its offset in the text
     std::size_t line = 0;
     std::size_t column = 0;
     std::optional<std::string> type;     // the root's attributes
     std::optional<std::string> version;
+    // A CDATA section the text broke off in.
+    bool cut = false;
+    // An add-on block the damage reached: a repair was made while it was
+    // open, or it was closed or put together by a repair.
+    bool damaged = false;
+    // How many repairs had been made when the element was opened.
+    std::size_t firstRepair = 0;
 };
+
+// Lines from `first` to `last`, in words.
+std::string lines(std::size_t first, std::size_t last)
+{
+    return first == last ? "line " + std::to_string(first)
+                         : "lines " + std::to_string(first) + " to " + std::to_string(last);
+}
 
 class Reader {
 public:
     explicit Reader(const recover::DecodedText &decoded)
-        : m_text(decoded.text), m_tokens(decoded.text), m_places(decoded.text)
+        : m_text(decoded.text), m_zeroRuns(decoded.zeroRuns), m_tokens(decoded.text), m_places(decoded.text)
     {
         for (const recover::DecodeNote &note : decoded.notes)
             repairAt(note.offset, note.problem, note.action);
+        // Zero bytes the file starts with do not make its declaration a
+        // second one.
+        if (!m_zeroRuns.empty() && m_zeroRuns.front().offset == 0)
+            m_textStart = m_zeroRuns.front().length;
     }
 
     std::vector<Repair> repairs;
@@ -69,17 +89,25 @@ public:
     std::unique_ptr<Node> root;
     std::vector<std::unique_ptr<Node>> afterRoot;
     bool rootImplied = false;
-    bool tooDeep = false;
+    // How many elements of the list were dropped for nesting too deep.
+    std::size_t tooDeep = 0;
 
+    // Reads the text piece by piece: zero bytes in its middle break it, as
+    // its end does.
     void read()
     {
-        while (!tooDeep) {
-            std::optional<Token> token = m_tokens.next();
-            if (!token)
-                break;
-            take(*token);
+        for (const recover::ZeroRun &run : m_zeroRuns) {
+            m_tokens.setEnd(run.offset, "before the zero bytes");
+            m_beforeZeros = true;
+            readTokens();
+            zeroBytes(run);
+            m_tokens.skipTo(run.offset + run.length);
         }
+        m_tokens.setEnd(m_text.size(), "at the end of the file");
+        m_beforeZeros = false;
+        readTokens();
         endOfFile();
+        dropDamagedBlocksWithNothingToKeep();
     }
 
 private:
@@ -88,6 +116,15 @@ private:
     {
         const auto [line, column] = m_places.at(offset);
         repairs.push_back({line, column, std::move(problem), std::move(action)});
+        markOpenBlockDamaged();
+    }
+
+    void markOpenBlockDamaged()
+    {
+        const auto block = std::find_if(m_open.rbegin(), m_open.rend(),
+                                        [](const Node *n) { return isAddonBlockName(n->name); });
+        if (block != m_open.rend())
+            (*block)->damaged = true;
     }
 
     std::size_t lineOf(std::size_t offset) { return m_places.at(offset).first; }
@@ -101,6 +138,14 @@ private:
     }
 
     // ---- Tokens ----
+    void readTokens()
+    {
+        while (std::optional<Token> token = m_tokens.next()) {
+            if (!skipped(*token))
+                take(*token);
+        }
+    }
+
     void take(Token &token)
     {
         switch (token.kind) {
@@ -114,11 +159,11 @@ private:
             return;
         case Token::Kind::CData:
             keepNotes(token);
-            addOther(token.start, NodeKind::CData, "#cdata-section", std::move(token.value));
+            addOther(token.start, NodeKind::CData, "#cdata-section", std::move(token.value), token.cut);
             return;
         case Token::Kind::Instruction:
             if (sameName(token.name, "xml")) {
-                if (token.start != 0)
+                if (token.start != m_textStart)
                     repairAt(token.start, "a second XML declaration stands here", "dropped it");
                 return;
             }
@@ -138,11 +183,12 @@ private:
 
     void startTag(Token &token)
     {
-        keepNotes(token);
         if (token.cut)
-            repairAt(token.start, "the tag " + tag(token.name) + " is not closed with \">\"", "closed it");
+            return dropCutTag(token);
+        keepNotes(token);
         auto node = std::make_unique<Node>();
         node->name = token.name;
+        node->start = token.start;
         std::tie(node->line, node->column) = m_places.at(token.start);
         for (auto &[name, value] : token.attributes) {
             if (name == "Type")
@@ -156,10 +202,186 @@ private:
     void endTag(Token &token)
     {
         if (token.cut)
-            token.notes.insert(token.notes.begin(), {token.start, "the closing tag </" + token.name
-                                                                      + "> is not closed with \">\"", "closed it"});
+            return dropCutTag(token);
         keepNotes(token);
         closeElement(token.start, token.name);
+    }
+
+    // ---- Where the text breaks off ----
+
+    // A tag the text breaks off in never becomes an element: "<Pa" could
+    // have been any tag.
+    void dropCutTag(const Token &token)
+    {
+        const std::string written = (token.kind == Token::Kind::EndTag ? token.backslash ? "<\\" : "</" : "<")
+                                    + token.name;
+        const std::string kind = token.kind == Token::Kind::EndTag ? "closing tag" : "tag";
+        repairAt(token.start,
+                 m_beforeZeros ? "zero bytes cut off the " + kind + " " + inQuotes(written)
+                               : "the file ends inside the " + kind + " " + inQuotes(written),
+                 "dropped it");
+    }
+
+    // An element the text breaks off in the middle of its value holds only
+    // the start of it: a Path cut short names another program. It goes.
+    void dropCutValue(std::size_t at)
+    {
+        if (m_open.size() < 2 || isAddonBlockName(m_open.back()->name))
+            return;
+        Node &element = *m_open.back();
+        if (element.children.empty())
+            return;
+        for (const auto &child : element.children) {
+            if (child->kind == NodeKind::Element)
+                return;
+        }
+        const Node &last = *element.children.back();
+        if (!(last.kind == NodeKind::Text && !isBlank(last.value)) && !(last.kind == NodeKind::CData && last.cut))
+            return;
+        auto &siblings = m_open[m_open.size() - 2]->children;
+        if (siblings.empty() || siblings.back().get() != &element)
+            return;
+        const std::string what = tag(element.name) + " opened on line " + std::to_string(element.line);
+        repairAt(at,
+                 m_beforeZeros ? "zero bytes cut off the value of " + what : "the file ends inside the value of " + what,
+                 "dropped " + tag(element.name));
+        m_open.pop_back();
+        siblings.pop_back();
+    }
+
+    // What zero bytes in the middle of the text stand in place of is lost,
+    // and with it where the text after them belongs. Before them, the tag or
+    // value they cut goes, and the element of the list they cut into (an
+    // add-on block, a header item) is closed. After them, the reader goes on
+    // at the next add-on block, after the end of a block, or at the list's
+    // own start or end tag; what stands between is dropped. So no block is
+    // made of two halves across the gap, and the rest of a block is never
+    // taken for a block of its own: its start, with a Disabled, may be what
+    // was lost, and a block that was off would start its program.
+    void zeroBytes(const recover::ZeroRun &run)
+    {
+        endSkipping(run.offset);
+        AfterZeros after;
+        after.offset = run.offset;
+        after.bytes = run.bytes;
+        after.end = run.offset + run.length;
+        if (m_open.size() >= 2)
+            after.inside = describe(*m_open[1]);
+        dropCutValue(run.offset);
+        if (m_open.size() >= 2) {
+            markOpenBlockDamaged();
+            m_open.resize(1);
+        }
+        m_afterZeros = std::move(after);
+    }
+
+    // True for a token inside a damaged region the reader skips.
+    bool skipped(const Token &token)
+    {
+        if (m_deep)
+            return skippedTooDeep(token);
+        if (m_afterZeros)
+            return skippedAfterZeros(token);
+        return false;
+    }
+
+    bool isListTag(const Token &token) const
+    {
+        return sameName(token.name, "simbase.document") || (root && lowerAZ(token.name) == lowerAZ(root->name));
+    }
+
+    bool skippedAfterZeros(const Token &token)
+    {
+        const bool whole = !token.cut && (token.kind == Token::Kind::StartTag || token.kind == Token::Kind::EndTag);
+        if (whole && (isListTag(token) || (token.kind == Token::Kind::StartTag && isAddonBlockName(token.name)))) {
+            endSkipping(token.start);
+            return false;
+        }
+        if (whole && token.kind == Token::Kind::EndTag && isAddonBlockName(token.name))
+            endSkipping(token.end);
+        return true;
+    }
+
+    // The offset after the last character before `end` that is no blank,
+    // from `from` on; `from` when there is none.
+    std::size_t endOfContent(std::size_t from, std::size_t end) const
+    {
+        const std::size_t last = m_text.substr(0, end).find_last_not_of(" \t\n");
+        return last == std::string_view::npos || last < from ? from : last + 1;
+    }
+
+    void endSkipping(std::size_t at)
+    {
+        if (m_deep) {
+            const TooDeep deep = *m_deep;
+            m_deep.reset();
+            const std::size_t lastLine = lineOf(endOfContent(deep.start, at) - 1);
+            repairAt(deep.start,
+                     "elements are nested more than " + std::to_string(MaxDepth) + " levels deep in " + deep.what
+                         + " (" + lines(deep.line, lastLine) + ")",
+                     "dropped it");
+        }
+        if (m_afterZeros) {
+            const AfterZeros after = *m_afterZeros;
+            m_afterZeros.reset();
+            const std::size_t broken = endOfContent(after.end, at);
+            std::string problem = std::to_string(after.bytes) + " zero bytes stand here in place of lost text";
+            if (!after.inside.empty())
+                problem += ", inside " + after.inside;
+            if (broken > after.end)
+                problem += ", and the text after them up to line " + std::to_string(lineOf(broken - 1)) + " is broken";
+            repairAt(after.offset, std::move(problem),
+                     broken > after.end ? "dropped them and the broken text" : "dropped them");
+        }
+    }
+
+    // ---- Nesting deeper than any list ----
+
+    // An element nested deeper than MaxDepth: the element of the list it
+    // stands in (an add-on block, a header item) is dropped whole, with the
+    // repairs made inside it, and the reader goes on after its end, or at
+    // the next block.
+    void beginTooDeep(bool empty)
+    {
+        Node &top = *m_open[1];
+        TooDeep deep;
+        deep.start = top.start;
+        deep.line = top.line;
+        deep.what = describe(top);
+        deep.block = isAddonBlockName(top.name);
+        deep.depth = m_open.size() - 1 + (empty ? 0 : 1);
+        repairs.resize(std::min(repairs.size(), top.firstRepair));
+        auto &siblings = m_open[0]->children;
+        const auto at =
+            std::find_if(siblings.rbegin(), siblings.rend(), [&](const auto &n) { return n.get() == &top; });
+        if (at != siblings.rend())
+            siblings.erase(std::next(at).base());
+        m_open.resize(1);
+        m_deep = std::move(deep);
+        ++tooDeep;
+    }
+
+    bool skippedTooDeep(const Token &token)
+    {
+        if (token.cut)
+            return true;
+        TooDeep &deep = *m_deep;
+        if (token.kind == Token::Kind::StartTag) {
+            if (isAddonBlockName(token.name)) {
+                endSkipping(token.start);
+                return false;
+            }
+            if (!token.selfClosing)
+                ++deep.depth;
+        } else if (token.kind == Token::Kind::EndTag) {
+            if (isListTag(token)) {
+                endSkipping(token.start);
+                return false;
+            }
+            if ((deep.block && isAddonBlockName(token.name)) || --deep.depth == 0)
+                endSkipping(token.end);
+        }
+        return true;
     }
 
     // ---- Building the tree ----
@@ -175,7 +397,7 @@ private:
             if (child->kind == NodeKind::Element && sameName(child->name, "name")) {
                 name.clear();
                 for (const auto &piece : child->children) {
-                    if (piece->kind == NodeKind::Text)
+                    if (piece->kind == NodeKind::Text || piece->kind == NodeKind::CData)
                         name += piece->value;
                 }
             }
@@ -187,7 +409,7 @@ private:
     {
         if (isAddonBlockName(element.name)) {
             const std::string name = blockName(element);
-            return name.empty() ? "an add-on block without a name" : "the add-on block " + inQuotes(name);
+            return isBlank(name) ? "an add-on block without a name" : "the add-on block " + inQuotes(name);
         }
         return "the element " + tag(element.name);
     }
@@ -199,6 +421,7 @@ private:
         if (!root) {
             root = std::make_unique<Node>();
             root->name = "SimBase.Document";
+            root->start = start;
             std::tie(root->line, root->column) = m_places.at(start);
             rootImplied = true;
             repairAt(start, "the list's start tag <SimBase.Document> is missing", "added it before " + what);
@@ -246,14 +469,17 @@ private:
         node->kind = NodeKind::Text;
         node->name = "#text";
         node->value = std::move(text);
+        node->start = start;
         std::tie(node->line, node->column) = m_places.at(start);
         append(std::move(node));
     }
 
-    void addOther(std::size_t start, NodeKind kind, std::string name, std::string value)
+    void addOther(std::size_t start, NodeKind kind, std::string name, std::string value, bool cut = false)
     {
         auto node = std::make_unique<Node>();
         node->kind = kind;
+        node->start = start;
+        node->cut = cut;
         node->name = std::move(name);
         node->value = std::move(value);
         std::tie(node->line, node->column) = m_places.at(start);
@@ -317,11 +543,10 @@ private:
                                 + " was never closed", "closed it before " + tag(name));
             m_open.pop_back();
         }
-        if (m_open.size() >= MaxDepth) {
-            tooDeep = true;
-            return;
-        }
+        if (m_open.size() >= MaxDepth)
+            return beginTooDeep(empty);
         Node *raw = node.get();
+        raw->firstRepair = repairs.size();
         append(std::move(node));
         m_open.push_back(raw);
         if (empty)
@@ -391,8 +616,10 @@ private:
             return false;
         auto block = std::make_unique<Node>();
         block->name = "Launch.Addon";
+        block->start = children[first]->start;
         block->line = children[first]->line;
         block->column = children[first]->column;
+        block->damaged = true;
         for (std::size_t i = first; i < children.size(); ++i)
             block->children.push_back(std::move(children[i]));
         children.resize(first);
@@ -404,9 +631,9 @@ private:
 
     void endOfFile()
     {
-        if (tooDeep)
-            return;
         const std::size_t end = m_text.size();
+        endSkipping(end);
+        dropCutValue(end);
         while (!m_open.empty()) {
             const Node &unclosed = *m_open.back();
             if (&unclosed == root.get()) {
@@ -423,7 +650,76 @@ private:
         }
     }
 
+    // ---- Damaged blocks ----
+
+    // Whether a damaged add-on block holds something a person would keep.
+    // A Path, a Name or any other value written in it (a CommandLine, a
+    // DLLStartName, an element of the installer's own) that is not blank
+    // says which program it is about, and keeps it. On/off values
+    // (Disabled, ManualLoad, NewConsole) say nothing of that: every block
+    // holds them. Comments, and text between the elements, do not count.
+    static bool holdsSomethingToKeep(const Node &block)
+    {
+        const auto holdsText = [](const auto &self, const Node &node) -> bool {
+            for (const auto &child : node.children) {
+                if ((child->kind == NodeKind::Text || child->kind == NodeKind::CData) && !isBlank(child->value))
+                    return true;
+                if (child->kind == NodeKind::Element && self(self, *child))
+                    return true;
+            }
+            return false;
+        };
+        return std::any_of(block.children.begin(), block.children.end(), [&](const auto &child) {
+            return child->kind == NodeKind::Element && !isBooleanName(child->name) && holdsText(holdsText, *child);
+        });
+    }
+
+    // A block the damage reached that holds nothing to keep is dropped: what
+    // was left of it would be a block that starts nothing. An intact block is
+    // kept as written, however empty, as the strict reader keeps it.
+    void dropDamagedBlocksWithNothingToKeep()
+    {
+        if (!root)
+            return;
+        auto &children = root->children;
+        for (auto at = children.begin(); at != children.end();) {
+            const Node &node = **at;
+            if (node.kind == NodeKind::Element && isAddonBlockName(node.name) && node.damaged
+                && !holdsSomethingToKeep(node)) {
+                repairAt(node.start, "what is left of the add-on block starting here holds no Name, no Path and no "
+                                     "other value",
+                         "dropped it");
+                at = children.erase(at);
+            } else {
+                ++at;
+            }
+        }
+    }
+
+    // Text the reader skips after zero bytes.
+    struct AfterZeros {
+        std::size_t offset = 0;  // where the zero bytes start
+        std::size_t bytes = 0;
+        std::size_t end = 0;     // where they end
+        std::string inside;      // the element of the list they cut into
+    };
+
+    // An element of the list dropped for nesting too deep, while the reader
+    // skips to its end.
+    struct TooDeep {
+        std::size_t start = 0;
+        std::size_t line = 0;
+        std::string what;
+        bool block = false;
+        std::size_t depth = 0;  // how many of its elements are open
+    };
+
     std::string_view m_text;
+    const std::vector<recover::ZeroRun> &m_zeroRuns;
+    std::size_t m_textStart = 0;
+    bool m_beforeZeros = false;  // the piece of text being read ends at zero bytes
+    std::optional<AfterZeros> m_afterZeros;
+    std::optional<TooDeep> m_deep;
     xml::XmlTokenizer m_tokens;
     xml::TextPlaces m_places;
     std::vector<Node *> m_open;
@@ -453,7 +749,9 @@ void addNode(EntryTree &tree, Item *parent, const Node &node, Recovery &recovery
         if (child->kind != NodeKind::Text || !isBlank(child->value))
             content.push_back(child.get());
     }
-    const auto isText = [](const Node *child) { return child->kind == NodeKind::Text || child->kind == NodeKind::CData; };
+    const auto isText = [](const Node *child) {
+        return child->kind == NodeKind::Text || child->kind == NodeKind::CData;
+    };
     if (!content.empty() && std::all_of(content.begin(), content.end(), isText)) {
         std::string value;
         for (const Node *child : content)
@@ -504,7 +802,7 @@ Recovery recoverTree(EntryTree &tree, DocumentValues &values, std::string_view b
         recovery.nothingFound = "the file holds only blanks";
         return recovery;
     }
-    if (recover::isBinary(decoded.text)) {
+    if (recover::isBinary(decoded)) {
         recovery.noList = Recovery::NoList::Binary;
         recovery.nothingFound = "the file holds binary data, not a launch list";
         return recovery;
@@ -515,7 +813,12 @@ Recovery recoverTree(EntryTree &tree, DocumentValues &values, std::string_view b
     std::stable_sort(recovery.repairs.begin(), recovery.repairs.end(), [](const Repair &a, const Repair &b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
-    if (reader.tooDeep) {
+    // Nothing of a list left beside what nested too deep: the file is
+    // refused for that, as the strict reader refuses it.
+    const bool emptyList = !reader.root
+        || std::all_of(reader.root->children.begin(), reader.root->children.end(),
+                       [](const auto &child) { return child->kind == NodeKind::Text && isBlank(child->value); });
+    if (reader.tooDeep > 0 && (emptyList || !looksLikeList(reader))) {
         recovery.noList = Recovery::NoList::TooDeep;
         recovery.nothingFound = "elements are nested more than " + std::to_string(MaxDepth) + " levels deep";
         return recovery;

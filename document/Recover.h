@@ -2,9 +2,13 @@
 // Reading a damaged launch list as a person would repair it. Add-on
 // installers often leave lists that are not well-formed: a block never
 // closed, a lost start tag, a closing tag written with a backslash, blocks
-// after the end of the list. The recovering reader knows which elements
-// belong in an add-on block and keeps every value exactly as written; it is
-// used only after LoadTree has refused a file.
+// after the end of the list; a crash leaves zero bytes where text was lost,
+// or a file that ends in the middle of a tag. The recovering reader knows
+// which elements belong in an add-on block and keeps every value exactly as
+// written; around local damage it keeps every block that is whole, and it
+// invents nothing: no element from a tag cut off, no value cut short, no
+// damaged block left with nothing to start a program by. It is used only
+// after LoadTree has refused a file, and to place what check reports.
 
 #include <cstddef>
 #include <filesystem>

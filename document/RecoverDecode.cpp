@@ -162,9 +162,12 @@ void normalizeLineEnds(DecodedText &decoded)
         note.offset -= static_cast<std::size_t>(std::lower_bound(dropped.begin(), dropped.end(), note.offset) - dropped.begin());
 }
 
-DecodedText decodeText(std::string_view bytes)
+// The text of `bytes`; `unitBytes` becomes the number of bytes a character
+// U+0000 takes in them.
+DecodedText decodeText(std::string_view bytes, std::size_t &unitBytes)
 {
     DecodedText decoded;
+    unitBytes = 2;
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
         decoded.text = utf16ToUtf8(bytes.substr(2), bytes[0] == '\xFE', decoded);
         return decoded;
@@ -177,6 +180,7 @@ DecodedText decodeText(std::string_view bytes)
         decoded.text = utf16ToUtf8(bytes, true, decoded);
         return decoded;
     }
+    unitBytes = 1;
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         decoded.text = utf8WithFallback(bytes.substr(3), decoded);
         return decoded;
@@ -194,28 +198,53 @@ DecodedText decodeText(std::string_view bytes)
     return decoded;
 }
 
+// Finds the runs of zero bytes in the text: those at its end go, with a
+// note; those elsewhere long enough to be lost sectors stay in the text, so
+// that everything after them keeps its line and column, and are listed for
+// the reader. A text of nothing but zero bytes keeps them all: it is no list.
+void findZeroRuns(DecodedText &decoded, std::size_t unitBytes)
+{
+    std::string &text = decoded.text;
+    const std::size_t last = text.find_last_not_of('\0');
+    if (last == std::string::npos)
+        return;
+    if (const std::size_t zeros = text.size() - (last + 1); zeros > 0) {
+        text.resize(last + 1);
+        decoded.notes.push_back({text.size(), "the file ends in " + std::to_string(zeros * unitBytes) + " zero bytes",
+                                 "dropped them"});
+    }
+    for (std::size_t at = text.find('\0'); at != std::string::npos;) {
+        const std::size_t end = std::min(text.find_first_not_of('\0', at), text.size());
+        if ((end - at) * unitBytes >= MinZeroRun)
+            decoded.zeroRuns.push_back({at, end - at, (end - at) * unitBytes});
+        at = text.find('\0', end);
+    }
+}
+
 } // namespace
 
 DecodedText decodeList(std::string_view bytes)
 {
-    // A system that crashed while the list was written often leaves zero
-    // bytes at its end; the entries before them are the user's.
-    const std::size_t zeros = bytes.size() - (bytes.find_last_not_of('\0') + 1);
-    const bool zerosAtEnd = zeros > 0 && zeros < bytes.size() && !bytes.starts_with("\xFF\xFE")
-        && !bytes.starts_with("\xFE\xFF") && !(bytes.size() > 1 && (bytes[0] == '\0' || bytes[1] == '\0'));
-    if (zerosAtEnd)
-        bytes.remove_suffix(zeros);
-    DecodedText decoded = decodeText(bytes);
+    std::size_t unitBytes = 1;
+    DecodedText decoded = decodeText(bytes, unitBytes);
     normalizeLineEnds(decoded);
-    if (zerosAtEnd)
-        decoded.notes.push_back({decoded.text.size(), "the file ends in " + std::to_string(zeros) + " zero bytes", "dropped them"});
+    findZeroRuns(decoded, unitBytes);
     return decoded;
 }
 
-bool isBinary(std::string_view text)
+bool isBinary(const DecodedText &decoded)
 {
     std::size_t controls = 0;
-    for (const char c : text) {
+    std::size_t length = 0;
+    auto run = decoded.zeroRuns.begin();
+    for (std::size_t at = 0; at < decoded.text.size(); ++at) {
+        if (run != decoded.zeroRuns.end() && at == run->offset) {
+            at += run->length - 1;
+            ++run;
+            continue;
+        }
+        ++length;
+        const char c = decoded.text[at];
         if (c == '\0')
             return true;
         const auto u = static_cast<unsigned char>(c);
@@ -223,7 +252,7 @@ bool isBinary(std::string_view text)
             ++controls;
     }
     // A stray control character in a list is damage; many are no list.
-    return controls * 20 > text.size();
+    return controls * 20 > length;
 }
 
 } // namespace pellugo::recover

@@ -89,10 +89,24 @@ bool isNameStart(char c)
 
 std::pair<std::size_t, std::size_t> TextPlaces::at(std::size_t offset)
 {
+    const auto characters = [](std::string_view text) {
+        return static_cast<std::size_t>(std::count_if(
+            text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    };
     if (offset < m_offset) {
-        m_offset = 0;
-        m_line = 1;
-        m_column = 1;
+        // Back: the lines crossed are counted down, and the column is
+        // counted again from the start of its line.
+        const std::string_view back = m_text.substr(offset, m_offset - offset);
+        const auto crossed = static_cast<std::size_t>(std::count(back.begin(), back.end(), '\n'));
+        if (crossed == 0) {
+            m_column -= characters(back);
+        } else {
+            m_line -= crossed;
+            const std::size_t lineEnd = offset == 0 ? std::string_view::npos : m_text.rfind('\n', offset - 1);
+            const std::size_t lineStart = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+            m_column = 1 + characters(m_text.substr(lineStart, offset - lineStart));
+        }
+        m_offset = offset;
     }
     for (; m_offset < offset && m_offset < m_text.size(); ++m_offset) {
         const auto c = static_cast<unsigned char>(m_text[m_offset]);
@@ -163,6 +177,15 @@ void XmlTokenizer::markup(Token &token)
         return endTag(token, true);
     if (rest.size() > 1 && isNameStart(rest[1]))
         return startTag(token);
+    if (rest == "<" || std::string_view("<!--").starts_with(rest) || std::string_view("<![CDATA[").starts_with(rest)
+        || std::string_view("<!DOCTYPE").starts_with(rest)) {
+        // Markup the text breaks off in before it shows what it is.
+        m_at = m_text.size();
+        token.kind = Token::Kind::StartTag;
+        token.name = std::string(rest.substr(1));
+        token.cut = true;
+        return;
+    }
     // A "<" that starts no markup is text, as the user meant it.
     note(token, start, "a \"<\" starts no tag", "kept it as text");
     ++m_at;

@@ -37,14 +37,15 @@ struct Token {
     bool selfClosing = false;  // a start tag written "<x/>"
     bool backslash = false;    // an end tag written "<\x>"
     // The text ended before the token's closing mark. A tag cut so is left
-    // without a note, for the caller to judge; a comment, CDATA section or
-    // instruction ends there, with a note.
+    // without a note, for the caller to judge, and so is markup cut before
+    // it shows what it is ("<", "<!-"): a start tag named by what follows
+    // "<". A comment, CDATA section or instruction ends there, with a note.
     bool cut = false;
     std::vector<TokenNote> notes;
 };
 
 // Line and column (both from 1, columns counting characters) of offsets in
-// UTF-8 text. Fastest when asked in rising order.
+// UTF-8 text. Fastest when asked in rising order or a short way back.
 class TextPlaces {
 public:
     explicit TextPlaces(std::string_view text) : m_text(text) {}

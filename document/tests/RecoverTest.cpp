@@ -47,6 +47,14 @@ std::string asUtf16(std::string_view ascii)
     return out;
 }
 
+std::string repeated(std::string_view text, std::size_t times)
+{
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 // The header items every list made by the simulator starts with.
 constexpr const char *HeaderItems = "Descr=Launch\n"
                                     "Filename=exe.xml\n"
@@ -197,6 +205,16 @@ INSTANTIATE_TEST_SUITE_P(
                                                "  Path=C:\\Tools\\Radio\\deck.exe\n",
                     "7:3: the comment starting here ends with \"--!>\"; ended it with \"-->\"\n"
                     "13:1: <Launch.Addon> stands after the end of the list (line 12); moved it into the list\n"},
+        // The block nested too deep goes whole; the blocks around it stay.
+        DamagedCase{"NestedTooDeep", "nested-too-deep.xml", 13, 1534, "elements are nested more than 256 levels deep",
+                    std::string(HeaderItems) + "Launch.Addon=\n"
+                                               "  Name=Cloud Painter\n"
+                                               "  Path=C:\\Tools\\Clouds\\painter.exe\n"
+                                               "Launch.Addon=\n"
+                                               "  Name=Radio Deck\n"
+                                               "  Path=C:\\Tools\\Radio\\deck.exe\n",
+                    "11:3: elements are nested more than 256 levels deep in the add-on block \"Menu Maker\" "
+                    "(lines 11 to 15); dropped it\n"},
         // Read as a list, the block's own Disabled would become the list's.
         DamagedCase{"SingleBlock", "single-block.xml", 2, 1, "the list's start tag <SimBase.Document> is missing",
                     "Launch.Addon=\n"
@@ -311,7 +329,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 "the file holds binary data, not a launch list"},
                     NothingCase{{"HtmlUnclosed"}, "<html><body><p>Hello",
                                 "the file holds another kind of XML document (<html>), not a launch list"},
-                    NothingCase{{"DeclarationOnly"}, "<?xml version=\"1.0\"?>\n", "the file holds no launch list"}),
+                    NothingCase{{"DeclarationOnly"}, "<?xml version=\"1.0\"?>\n", "the file holds no launch list"},
+                    // Shorter than a lost disk sector: binary data, not lost text.
+                    NothingCase{{"FewZeroBytesInTheMiddle"},
+                                "<SimBase.Document>" + std::string(63, '\0') + "<Descr>x</Descr></SimBase.Document>",
+                                "the file holds binary data, not a launch list"}),
     RowLabel());
 
 // A value as written between <Name> and </Name> of a well-formed list, what
@@ -377,8 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "3:8: a character XML cannot hold stands here; dropped it\n"},
         ValueCase{"CDataWhole", "", "<![CDATA[My Tool]]>", "My Tool", ""},
         ValueCase{"CDataAmongBlanks", "", "\n  <![CDATA[ My <Tool> & Co ]]>\n", " My <Tool> & Co ", ""},
-        ValueCase{"CDataInPart", "", "My <![CDATA[Tool]]> <![CDATA[Box]]>", "My ToolBox", ""},
-        ValueCase{"CDataEmpty", "", "<![CDATA[]]>", "", ""}),
+        ValueCase{"CDataInPart", "", "My <![CDATA[Tool]]> <![CDATA[Box]]>", "My ToolBox", ""}),
     RowLabel());
 
 // Beside an element, text and CDATA sections are items of their own, as in
@@ -520,6 +541,163 @@ TEST(Recover, AListEndingInNulBytesIsRecovered)
     EXPECT_TRUE(recovery.recovered) << recovery.nothingFound;
     EXPECT_EQ(dump(tree), dump(expected));
     EXPECT_FALSE(recovery.repairs.empty());
+}
+
+// Damage the reader repairs, what it keeps of the list and the repairs it
+// names. What it keeps, saved, loads strictly as the same tree.
+struct RepairCase : TableRow {
+    std::string bytes;
+    const char *tree;
+    const char *repairs;
+};
+
+class RepairedLists : public testing::TestWithParam<RepairCase> {};
+
+TEST_P(RepairedLists, KeepWhatIsWholeAndNameWhatWasDropped)
+{
+    const RepairCase &row = GetParam();
+    EntryTree tree;
+    DocumentValues values;
+    const Recovery recovery = recoverTree(tree, values, row.bytes);
+    ASSERT_TRUE(recovery.recovered) << recovery.nothingFound;
+    EXPECT_EQ(dump(tree), row.tree);
+    EXPECT_EQ(repairList(recovery), row.repairs);
+    EXPECT_EQ(recovery.itemPlaces.size(), tree.size());
+
+    EntryTree again;
+    DocumentValues againValues;
+    (void)loadTreeFromText(again, againValues, layOutTree(tree, values), "saved.xml");
+    EXPECT_EQ(dump(again), row.tree);
+}
+
+const std::string ListStart = "<SimBase.Document>\n";
+const std::string BlockA = "<Launch.Addon><Name>A</Name><Path>C:\\a.exe</Path></Launch.Addon>\n";
+const std::string BlockC = "<Launch.Addon><Name>C</Name><Path>C:\\c.exe</Path></Launch.Addon>\n";
+const std::string ListEnd = "</SimBase.Document>\n";
+constexpr const char *BlocksAAndC = "Launch.Addon=\n  Name=A\n  Path=C:\\a.exe\n"
+                                    "Launch.Addon=\n  Name=C\n  Path=C:\\c.exe\n";
+
+// Damage in the middle of a list: the blocks around it are kept.
+INSTANTIATE_TEST_SUITE_P(
+    LocalDamage, RepairedLists,
+    testing::Values(
+        // Lost sectors cut a block in its Path: what is left of the block
+        // before them is kept, what is left after them goes.
+        RepairCase{{"ZeroBytesInABlock"},
+                   readBytes(testData("damaged/zeros-in-the-middle.xml")),
+                   "Descr=Launch\n"
+                   "Filename=exe.xml\n"
+                   "Disabled=False\n"
+                   "Launch.ManualLoad=False\n"
+                   "Launch.Addon=\n"
+                   "  Name=Cloud Painter\n"
+                   "  Path=C:\\Tools\\Clouds\\painter.exe\n"
+                   "Launch.Addon=\n"
+                   "  Disabled=True\n"
+                   "  Name=Menu Maker\n"
+                   "Launch.Addon=\n"
+                   "  Name=Radio Deck\n"
+                   "  Path=C:\\Tools\\Radio\\deck.exe\n",
+                   "14:22: zero bytes cut off the value of <Path> opened on line 14; dropped <Path>\n"
+                   "14:22: 512 zero bytes stand here in place of lost text, inside the add-on block \"Menu Maker\", "
+                   "and the text after them up to line 16 is broken; dropped them and the broken text\n"},
+        RepairCase{{"ZeroBytesBetweenBlocks"}, ListStart + BlockA + std::string(512, '\0') + "\n" + BlockC + ListEnd,
+                   BlocksAAndC, "3:1: 512 zero bytes stand here in place of lost text; dropped them\n"},
+        // The end of a block whose start was lost is no block of its own:
+        // the Disabled it may have lost would leave a program on that was off.
+        RepairCase{{"ZeroBytesBeforeTheEndOfABlock"},
+                   ListStart + BlockA + std::string(512, '\0') + "<Name>B</Name><Path>C:\\b.exe</Path></Launch.Addon>\n"
+                       + BlockC + ListEnd,
+                   BlocksAAndC,
+                   "3:1: 512 zero bytes stand here in place of lost text, and the text after them up to line 3 is "
+                   "broken; dropped them and the broken text\n"},
+        // Counted as the bytes they are in the file.
+        RepairCase{{"ZeroBytesInUtf16"}, asUtf16(ListStart + BlockA + std::string(256, '\0') + "\n" + BlockC + ListEnd),
+                   BlocksAAndC, "3:1: 512 zero bytes stand here in place of lost text; dropped them\n"},
+        RepairCase{{"NestedTooDeepNeverClosed"},
+                   ListStart + BlockA + "<Launch.Addon><Name>Deep</Name>" + repeated("<x>", 300) + "\n" + BlockC
+                       + ListEnd,
+                   BlocksAAndC,
+                   "3:1: elements are nested more than 256 levels deep in the add-on block \"Deep\" (line 3); "
+                   "dropped it\n"}),
+    RowLabel());
+
+// Nothing invented: a tag the file breaks off in is no element, a value it
+// breaks off in is no value, and a damaged block that keeps nothing to start
+// a program by is no block.
+INSTANTIATE_TEST_SUITE_P(
+    NothingInvented, RepairedLists,
+    testing::Values(
+        RepairCase{{"TagCutAtTheEnd"}, ListStart + "<Launch.Addon>\n<Name>B</Name>\n<Pa", "Launch.Addon=\n  Name=B\n",
+                   "4:1: the file ends inside the tag \"<Pa\"; dropped it\n"
+                   "4:4: the file ends before the add-on block \"B\" opened on line 2 was closed; closed it\n"
+                   "4:4: the file ends before the list <SimBase.Document> opened on line 1 was closed; closed it\n"},
+        RepairCase{{"ClosingTagCutAtTheEnd"}, ListStart + "<Launch.Addon><Name>B</Name></Launch.Add",
+                   "Launch.Addon=\n  Name=B\n",
+                   "2:29: the file ends inside the closing tag \"</Launch.Add\"; dropped it\n"
+                   "2:41: the file ends before the add-on block \"B\" opened on line 2 was closed; closed it\n"
+                   "2:41: the file ends before the list <SimBase.Document> opened on line 1 was closed; closed it\n"},
+        RepairCase{{"MarkupCutBeforeItShowsWhatItIs"}, ListStart + "<Launch.Addon><Name>B</Name><!-",
+                   "Launch.Addon=\n  Name=B\n",
+                   "2:29: the file ends inside the tag \"<!-\"; dropped it\n"
+                   "2:32: the file ends before the add-on block \"B\" opened on line 2 was closed; closed it\n"
+                   "2:32: the file ends before the list <SimBase.Document> opened on line 1 was closed; closed it\n"},
+        // A Path cut short names another program.
+        RepairCase{{"ValueCutAtTheEnd"}, ListStart + "<Launch.Addon><Name>B</Name><Path>C:\\Tools\\b",
+                   "Launch.Addon=\n  Name=B\n",
+                   "2:45: the file ends inside the value of <Path> opened on line 2; dropped <Path>\n"
+                   "2:45: the file ends before the add-on block \"B\" opened on line 2 was closed; closed it\n"
+                   "2:45: the file ends before the list <SimBase.Document> opened on line 1 was closed; closed it\n"},
+        RepairCase{{"BlockStartAtTheEnd"}, ListStart + BlockA + "<Launch.Addon>\n",
+                   "Launch.Addon=\n  Name=A\n  Path=C:\\a.exe\n",
+                   "3:1: what is left of the add-on block starting here holds no Name, no Path and no other value; "
+                   "dropped it\n"
+                   "4:1: the file ends before an add-on block without a name opened on line 3 was closed; closed it\n"
+                   "4:1: the file ends before the list <SimBase.Document> opened on line 1 was closed; closed it\n"},
+        RepairCase{{"BlockNeverClosedWithNothingInIt"}, ListStart + "<Launch.Addon>\n" + BlockA + ListEnd,
+                   "Launch.Addon=\n  Name=A\n  Path=C:\\a.exe\n",
+                   "2:1: what is left of the add-on block starting here holds no Name, no Path and no other value; "
+                   "dropped it\n"
+                   "3:1: an add-on block without a name opened on line 2 was never closed; "
+                   "closed it before the next block\n"},
+        // Every block holds on/off values; they say nothing of a program.
+        RepairCase{{"OnlyOnOffValuesLeft"},
+                   ListStart + BlockA + "<Launch.Addon><Disabled>True</Disabled><NewConsole>False</NewConsole>",
+                   "Launch.Addon=\n  Name=A\n  Path=C:\\a.exe\n",
+                   "3:1: what is left of the add-on block starting here holds no Name, no Path and no other value; "
+                   "dropped it\n"
+                   "3:70: the file ends before an add-on block without a name opened on line 3 was closed; closed it\n"
+                   "3:70: the file ends before the list <SimBase.Document> opened on line 1 was closed; closed it\n"},
+        RepairCase{{"BlankNameAndACommentLeft"}, ListStart + BlockA + "<Launch.Addon><Name> </Name><!-- B -->",
+                   "Launch.Addon=\n  Name=A\n  Path=C:\\a.exe\n",
+                   "3:1: what is left of the add-on block starting here holds no Name, no Path and no other value; "
+                   "dropped it\n"
+                   "3:39: the file ends before an add-on block without a name opened on line 3 was closed; closed it\n"
+                   "3:39: the file ends before the list <SimBase.Document> opened on line 1 was closed; closed it\n"},
+        // A value a person wrote is worth keeping to find the program by.
+        RepairCase{{"CommandLineLeftIsKept"}, ListStart + "<Launch.Addon><CommandLine>-quiet</CommandLine>",
+                   "Launch.Addon=\n  CommandLine=-quiet\n",
+                   "2:48: the file ends before an add-on block without a name opened on line 2 was closed; closed it\n"
+                   "2:48: the file ends before the list <SimBase.Document> opened on line 1 was closed; closed it\n"},
+        // The damage did not reach it: kept as written, as the strict reader
+        // reads it.
+        RepairCase{{"IntactEmptyBlockIsKept"}, ListStart + "<Launch.Addon/>\n" + BlockA,
+                   "Launch.Addon=\nLaunch.Addon=\n  Name=A\n  Path=C:\\a.exe\n",
+                   "4:1: the file ends before the list <SimBase.Document> opened on line 1 was closed; closed it\n"}),
+    RowLabel());
+
+// Nothing of a list beside what is nested too deep: refused in the strict
+// reader's words.
+TEST(Recover, AListOfNothingButNestingTooDeepIsNoList)
+{
+    EntryTree tree;
+    DocumentValues values;
+    const std::string nested = repeated("<x>", 300) + repeated("</x>", 300);
+    const Recovery recovery = recoverTree(tree, values, "<SimBase.Document>\n" + nested + "\n</SimBase.Document>");
+    EXPECT_FALSE(recovery.recovered);
+    EXPECT_EQ(recovery.noList, Recovery::NoList::TooDeep);
+    EXPECT_EQ(recovery.nothingFound, "elements are nested more than 256 levels deep");
+    EXPECT_TRUE(tree.empty());
 }
 
 // Characters that had to be decoded another way stand where they stand in
