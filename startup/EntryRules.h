@@ -37,6 +37,7 @@ enum class RuleId {
     OtherSimulatorFile,   // the whole file is another kind of simulator file (SimConnect.xml...)
     ListNotRead,          // a dll.xml where the simulator reads none
     NoPath,               // a block without a Path
+    ProgramUnreadable,    // the named file is there but cannot be read
 };
 
 struct EntryRule {
@@ -44,7 +45,8 @@ struct EntryRule {
     std::string_view key;  // for JSON and scripts: "program-missing", ...
     Severity severity;
     // The finding's words; "{path}", "{name}", "{other}" stand for the
-    // block's Path, its Name and a rule's own detail.
+    // block's Path, its Name and a rule's own detail, "{simulator}" and
+    // "{bits}" for the simulator's name and its programs' bits.
     std::string_view english;
     std::string_view german;
 };

@@ -16,20 +16,20 @@ namespace {
 // "Microsoft Flight Simulator", Steam app id 1250410. The two load no
 // dll.xml.
 constexpr std::array Table{
-    SimulatorLocation{"fsx", "Microsoft Flight Simulator X", UserFolder::AppData, "Microsoft\\FSX\\", true, true, 314160},
+    SimulatorLocation{"fsx", "Microsoft Flight Simulator X", UserFolder::AppData, "Microsoft\\FSX\\", true, true, 314160, 32},
     SimulatorLocation{"fsx-se", "Microsoft Flight Simulator X: Steam Edition (beside the boxed one)", UserFolder::AppData,
-                      "Microsoft\\FSX-SE\\", true, true, 314160},
-    SimulatorLocation{"p3d4", "Prepar3D v4", UserFolder::AppData, "Lockheed Martin\\Prepar3D v4\\", true, true, 0},
-    SimulatorLocation{"p3d5", "Prepar3D v5", UserFolder::AppData, "Lockheed Martin\\Prepar3D v5\\", true, true, 0},
-    SimulatorLocation{"p3d6", "Prepar3D v6", UserFolder::AppData, "Lockheed Martin\\Prepar3D v6\\", true, true, 0},
+                      "Microsoft\\FSX-SE\\", true, true, 314160, 32},
+    SimulatorLocation{"p3d4", "Prepar3D v4", UserFolder::AppData, "Lockheed Martin\\Prepar3D v4\\", true, true, 0, 64},
+    SimulatorLocation{"p3d5", "Prepar3D v5", UserFolder::AppData, "Lockheed Martin\\Prepar3D v5\\", true, true, 0, 64},
+    SimulatorLocation{"p3d6", "Prepar3D v6", UserFolder::AppData, "Lockheed Martin\\Prepar3D v6\\", true, true, 0, 64},
     SimulatorLocation{"msfs2020-store", "Microsoft Flight Simulator (2020), Microsoft Store", UserFolder::LocalAppData,
-                      "Packages\\Microsoft.FlightSimulator_8wekyb3d8bbwe\\LocalCache\\", true, false, 0},
+                      "Packages\\Microsoft.FlightSimulator_8wekyb3d8bbwe\\LocalCache\\", true, false, 0, 64},
     SimulatorLocation{"msfs2020", "Microsoft Flight Simulator (2020), Steam", UserFolder::AppData,
-                      "Microsoft Flight Simulator\\", true, false, 1250410},
+                      "Microsoft Flight Simulator\\", true, false, 1250410, 64},
     SimulatorLocation{"msfs2024-store", "Microsoft Flight Simulator 2024, Microsoft Store", UserFolder::LocalAppData,
-                      "Packages\\Microsoft.Limitless_8wekyb3d8bbwe\\LocalCache\\", true, false, 0},
+                      "Packages\\Microsoft.Limitless_8wekyb3d8bbwe\\LocalCache\\", true, false, 0, 64},
     SimulatorLocation{"msfs2024", "Microsoft Flight Simulator 2024, Steam", UserFolder::AppData,
-                      "Microsoft Flight Simulator 2024\\", true, false, 2537590},
+                      "Microsoft Flight Simulator 2024\\", true, false, 2537590, 64},
 };
 
 } // namespace

@@ -23,6 +23,7 @@ struct SimulatorLocation {
     bool exeList = true;           // it reads exe.xml
     bool dllList = true;           // it reads dll.xml
     unsigned steamAppId = 0;       // for Proton prefixes; 0: not a Steam program
+    unsigned bits = 0;             // 32 or 64: the simulator's own program, so the libraries it loads; 0: unknown
 };
 
 // Every known location, the designed one first.
