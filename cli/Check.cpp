@@ -53,6 +53,23 @@ void warn(const EntryTree &tree, const Recovery &read, const Environment &env, s
         findings.push_back({read.rootPlace.first, read.rootPlace.second, "warning",
                             "the list's root is <" + read.rootName + ">, not <SimBase.Document>"});
 
+    // A block the simulator can start nothing from: no Path, or a blank one.
+    for (const auto &root : tree.roots()) {
+        if (!isAddonBlock(*root))
+            continue;
+        const Item *path = nullptr;
+        for (const auto &child : root->children()) {
+            if (sameName(child->name(), "path"))
+                path = child.get();
+        }
+        if (path && !isBlank(tree.value(*path)))
+            continue;
+        const ValueControls controls = valueControlsFor(*root);
+        const std::string name = controls.nameItem ? tree.value(*controls.nameItem) : std::string();
+        add(*root, (isBlank(name) ? std::string("an add-on block without a name") : "the add-on block \"" + name + "\"")
+                       + (path ? " has an empty Path" : " has no Path") + ": the simulator has nothing to start");
+    }
+
     const HostSystem host = openHostSystem(env);
     const bool canResolve = host.findsPrograms();
     bool notedUnresolved = false;

@@ -104,6 +104,26 @@ INSTANTIATE_TEST_SUITE_P(
                   "the first block is on line 4\n"
                   "FILE:8:1: error: the file ends before an add-on block without a name opened on line 6 was closed\n"
                   "FILE:8:1: error: the file ends before the list <SimBase.Document> opened on line 1 was closed\n"},
+        CheckCase{{"BlocksWithoutAPath"},
+                  "<SimBase.Document>\n"
+                  "  <Launch.Addon><Name>A</Name></Launch.Addon>\n"
+                  "  <Launch.Addon><Name>B</Name><Path> </Path></Launch.Addon>\n"
+                  "  <Launch.Addon><Disabled>True</Disabled></Launch.Addon>\n"
+                  "  <Launch.Addon><Name>C</Name><Path>C:\\Tools\\Radio\\deck.exe</Path></Launch.Addon>\n"
+                  "</SimBase.Document>\n",
+                  1,
+                  "FILE:2:3: warning: the add-on block \"A\" has no Path: the simulator has nothing to start\n"
+                  "FILE:3:3: warning: the add-on block \"B\" has an empty Path: the simulator has nothing to start\n"
+                  "FILE:4:3: warning: an add-on block without a name has no Path: the simulator has nothing to "
+                  "start\n"},
+        // The lost text is named as one region; what is left of the block it
+        // cut into has lost its Path.
+        CheckCase{{"ZeroBytesInTheMiddle"}, readBytes(testData("damaged/zeros-in-the-middle.xml")), 2,
+                  "FILE:11:3: warning: the add-on block \"Menu Maker\" has no Path: the simulator has nothing to "
+                  "start\n"
+                  "FILE:14:22: error: zero bytes cut off the value of <Path> opened on line 14\n"
+                  "FILE:14:22: error: 512 zero bytes stand here in place of lost text, inside the add-on block "
+                  "\"Menu Maker\", and the text after them up to line 16 is broken\n"},
         CheckCase{{"EmptyFile"}, "", 2, "FILE: error: the file is empty\n"}),
     RowLabel());
 
