@@ -293,6 +293,11 @@ private:
         }
         if (notProgram)
             return;
+        // A device or a pipe is no program, and reading one could wait forever.
+        if (!fs::is_regular_file(status)) {
+            add(RuleId::NotAWindowsProgram, position, &block, windowsPath);
+            return;
+        }
         std::string readError;
         const ProgramHeader header = readProgramHeader(file, readError);
         if (!readError.empty()) {

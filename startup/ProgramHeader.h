@@ -35,7 +35,7 @@ struct ProgramHeader {
 // Reads the header from the first bytes of a file (all of it when shorter).
 [[nodiscard]] ProgramHeader programHeaderOf(std::string_view start);
 
-// The header of the file at `file`; when it cannot be read, `error` says why
+// The header of the regular file `file`; when it cannot be read, `error` says why
 // in the system's words and the header is NotWindows.
 [[nodiscard]] ProgramHeader readProgramHeader(const std::filesystem::path &file, std::string &error);
 

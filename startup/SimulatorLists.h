@@ -38,4 +38,17 @@ struct LocationFacts {
                                                                    const SimulatorLocation &location, Mode mode,
                                                                    std::vector<std::string> &errors);
 
+// The known location whose settings folder holds the list `list` (a host
+// path) on `host`; null when it lies in none of them.
+[[nodiscard]] const SimulatorLocation *simulatorOfList(const HostSystem &host, const std::filesystem::path &list,
+                                                       std::vector<std::string> &errors);
+
+// The simulator's own folder on `host`, where it resolves a Path that is not
+// a full path, as the registry names it; nothing when it names none, or for
+// a simulator whose folder is not looked up. Values of another type are
+// reported in `errors`.
+[[nodiscard]] std::optional<std::filesystem::path> simulatorFolderOf(const HostSystem &host,
+                                                                     const SimulatorLocation &location,
+                                                                     std::vector<std::string> &errors);
+
 } // namespace pellugo

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "document/tests/support/TableTest.h"
 #include "startup/SimulatorLists.h"
 #include "startup/WineRegistry.h"
 #include "startup/tests/support/TempPrefix.h"
@@ -107,6 +108,103 @@ TEST(SimulatorLists, SimulatorListOfFollowsModeAndUserFolder)
     EXPECT_EQ(simulatorListOf(host, *simulatorById("fsx"), Mode::Exe, errors), std::nullopt);
     EXPECT_TRUE(errors.empty());
 }
+
+TEST(SimulatorLists, AListInASettingsFolderBelongsToThatSimulator)
+{
+    const TempPrefix prefix;
+    prefix.writeReg("user.reg", BothUserFolders);
+    const fs::path roaming = prefix.driveC() / "users/pilot/AppData/Roaming";
+    prefix.touch(roaming / "Microsoft/FSX-SE/dll.xml");
+    prefix.touch(roaming / "Lockheed Martin/Prepar3D v5/dll.xml");
+    prefix.touch(prefix.root() / "work/dll.xml");
+    HostSystem host;
+    host.registry = std::make_shared<WineRegistry>(prefix.prefix());
+    host.paths = std::make_shared<WinePaths>(prefix.prefix(), prefix.root() / "work");
+    std::vector<std::string> errors;
+    EXPECT_EQ(simulatorOfList(host, roaming / "Microsoft/FSX-SE/dll.xml", errors), simulatorById("fsx-se"));
+    // Another spelling of the same folder.
+    EXPECT_EQ(simulatorOfList(host, roaming / "Lockheed Martin/../Lockheed Martin/Prepar3D v5/dll.xml", errors),
+              simulatorById("p3d5"));
+    EXPECT_EQ(simulatorOfList(host, prefix.root() / "work/dll.xml", errors), nullptr);
+    EXPECT_EQ(simulatorOfList(host, "dll.xml", errors), nullptr);
+    EXPECT_TRUE(errors.empty());
+}
+
+// The registry's HKEY_LOCAL_MACHINE (system.reg of a 64-bit prefix unless
+// the row says otherwise) and the simulator's own folder found in it, below
+// drive C:; null: none.
+struct FolderCase : TableRow {
+    const char *id;
+    const char *systemReg;
+    bool win64;
+    const char *folder;
+    std::size_t errors;
+};
+
+class SimulatorFolders : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(SimulatorFolders, AreWhereTheInstallersWroteThem)
+{
+    const FolderCase &row = GetParam();
+    const TempPrefix prefix;
+    prefix.writeReg("system.reg", row.systemReg, row.win64);
+    HostSystem host;
+    host.registry = std::make_shared<WineRegistry>(prefix.prefix());
+    host.paths = std::make_shared<WinePaths>(prefix.prefix(), prefix.root() / "work");
+    std::vector<std::string> errors;
+    const std::optional<fs::path> folder = simulatorFolderOf(host, *simulatorById(row.id), errors);
+    if (row.folder)
+        EXPECT_EQ(folder, prefix.driveC() / row.folder);
+    else
+        EXPECT_EQ(folder, std::nullopt);
+    EXPECT_EQ(errors.size(), row.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, SimulatorFolders,
+    testing::Values(
+        FolderCase{{"Fsx"}, "fsx", R"([Software\\Wow6432Node\\Microsoft\\Microsoft Games\\Flight Simulator\\10.0] 1
+"SetupPath"="C:\\Program Files (x86)\\Microsoft Games\\Microsoft Flight Simulator X\\"
+)", true, "Program Files (x86)/Microsoft Games/Microsoft Flight Simulator X", 0},
+        FolderCase{{"FsxIn32BitPrefix"}, "fsx", R"([Software\\Microsoft\\Microsoft Games\\Flight Simulator\\10.0] 1
+"SetupPath"="C:\\FSX"
+)", false, "FSX", 0},
+        // A 32-bit program's view first, its own when that has none.
+        FolderCase{{"FsxNativeViewAfter32BitView"}, "fsx", R"([Software\\Microsoft\\Microsoft Games\\Flight Simulator\\10.0] 1
+"SetupPath"="C:\\FSX64"
+)", true, "FSX64", 0},
+        FolderCase{{"FsxSteamAlone"}, "fsx", R"([Software\\Wow6432Node\\DovetailGames\\FSX] 1
+"install_path"="C:\\Steam\\steamapps\\common\\FSX"
+)", true, "Steam/steamapps/common/FSX", 0},
+        FolderCase{{"FsxBoxedBeforeSteam"}, "fsx", R"([Software\\Wow6432Node\\DovetailGames\\FSX] 1
+"install_path"="C:\\Steam\\steamapps\\common\\FSX"
+[Software\\Wow6432Node\\Microsoft\\Microsoft Games\\Flight Simulator\\10.0] 1
+"SetupPath"="C:\\FSX"
+)", true, "FSX", 0},
+        FolderCase{{"FsxSteamBesideBoxed"}, "fsx-se", R"([Software\\Wow6432Node\\DovetailGames\\FSX] 1
+"install_path"="C:\\Steam\\steamapps\\common\\FSX"
+[Software\\Wow6432Node\\Microsoft\\Microsoft Games\\Flight Simulator\\10.0] 1
+"SetupPath"="C:\\FSX"
+)", true, "Steam/steamapps/common/FSX", 0},
+        FolderCase{{"Prepar3D5"}, "p3d5", R"([Software\\Lockheed Martin\\Prepar3D v5] 1
+"SetupPath"="C:\\Program Files\\Lockheed Martin\\Prepar3D v5\\"
+)", true, "Program Files/Lockheed Martin/Prepar3D v5", 0},
+        // A 64-bit simulator's installer writes no Wow6432Node value.
+        FolderCase{{"Prepar3D6Not32BitView"}, "p3d6", R"([Software\\Wow6432Node\\Lockheed Martin\\Prepar3D v6] 1
+"SetupPath"="C:\\P3D6"
+)", true, nullptr, 0},
+        // A key that is not there is not read from its parent.
+        FolderCase{{"Prepar3D4KeyMissing"}, "p3d4", R"([Software\\Lockheed Martin] 1
+"SetupPath"="C:\\Elsewhere"
+)", true, nullptr, 0},
+        FolderCase{{"Prepar3D5WrongType"}, "p3d5", R"([Software\\Lockheed Martin\\Prepar3D v5] 1
+"SetupPath"=dword:00000001
+)", true, nullptr, 1},
+        FolderCase{{"Prepar3D5Empty"}, "p3d5", R"([Software\\Lockheed Martin\\Prepar3D v5] 1
+"SetupPath"=""
+)", true, nullptr, 0},
+        FolderCase{{"FlightSimulator2024NotLookedUp"}, "msfs2024", "", true, nullptr, 0}),
+    RowLabel());
 
 } // namespace
 } // namespace pellugo

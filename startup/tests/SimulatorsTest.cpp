@@ -17,6 +17,7 @@ struct LocationCase : TableRow {
     const char *settingsFolder;
     bool dllList;
     unsigned steamAppId;
+    unsigned bits;
 };
 
 class KnownLocations : public testing::TestWithParam<LocationCase> {};
@@ -30,6 +31,7 @@ TEST_P(KnownLocations, GiveTheSettingsFolderBelowTheUsersFolder)
     EXPECT_TRUE(location->exeList);
     EXPECT_EQ(location->dllList, row.dllList);
     EXPECT_EQ(location->steamAppId, row.steamAppId);
+    EXPECT_EQ(location->bits, row.bits);
 }
 
 constexpr const char *Roaming = R"(C:\users\pilot\AppData\Roaming)";
@@ -38,19 +40,19 @@ constexpr const char *Local = R"(C:\users\pilot\AppData\Local)";
 INSTANTIATE_TEST_SUITE_P(
     Table, KnownLocations,
     testing::Values(
-        LocationCase{{"Fsx"}, "fsx", Roaming, R"(C:\users\pilot\AppData\Roaming\Microsoft\FSX\)", true, 314160},
-        LocationCase{{"FsxSteam"}, "fsx-se", Roaming, R"(C:\users\pilot\AppData\Roaming\Microsoft\FSX-SE\)", true, 314160},
-        LocationCase{{"P3d4"}, "p3d4", Roaming, R"(C:\users\pilot\AppData\Roaming\Lockheed Martin\Prepar3D v4\)", true, 0},
-        LocationCase{{"P3d5"}, "p3d5", Roaming, R"(C:\users\pilot\AppData\Roaming\Lockheed Martin\Prepar3D v5\)", true, 0},
-        LocationCase{{"P3d6"}, "p3d6", Roaming, R"(C:\users\pilot\AppData\Roaming\Lockheed Martin\Prepar3D v6\)", true, 0},
+        LocationCase{{"Fsx"}, "fsx", Roaming, R"(C:\users\pilot\AppData\Roaming\Microsoft\FSX\)", true, 314160, 32},
+        LocationCase{{"FsxSteam"}, "fsx-se", Roaming, R"(C:\users\pilot\AppData\Roaming\Microsoft\FSX-SE\)", true, 314160, 32},
+        LocationCase{{"P3d4"}, "p3d4", Roaming, R"(C:\users\pilot\AppData\Roaming\Lockheed Martin\Prepar3D v4\)", true, 0, 64},
+        LocationCase{{"P3d5"}, "p3d5", Roaming, R"(C:\users\pilot\AppData\Roaming\Lockheed Martin\Prepar3D v5\)", true, 0, 64},
+        LocationCase{{"P3d6"}, "p3d6", Roaming, R"(C:\users\pilot\AppData\Roaming\Lockheed Martin\Prepar3D v6\)", true, 0, 64},
         LocationCase{{"Msfs2020Store"}, "msfs2020-store", Local,
-                     R"(C:\users\pilot\AppData\Local\Packages\Microsoft.FlightSimulator_8wekyb3d8bbwe\LocalCache\)", false, 0},
+                     R"(C:\users\pilot\AppData\Local\Packages\Microsoft.FlightSimulator_8wekyb3d8bbwe\LocalCache\)", false, 0, 64},
         LocationCase{{"Msfs2020Steam"}, "msfs2020", Roaming,
-                     R"(C:\users\pilot\AppData\Roaming\Microsoft Flight Simulator\)", false, 1250410},
+                     R"(C:\users\pilot\AppData\Roaming\Microsoft Flight Simulator\)", false, 1250410, 64},
         LocationCase{{"Msfs2024Store"}, "msfs2024-store", Local,
-                     R"(C:\users\pilot\AppData\Local\Packages\Microsoft.Limitless_8wekyb3d8bbwe\LocalCache\)", false, 0},
+                     R"(C:\users\pilot\AppData\Local\Packages\Microsoft.Limitless_8wekyb3d8bbwe\LocalCache\)", false, 0, 64},
         LocationCase{{"Msfs2024Steam"}, "msfs2024", Roaming,
-                     R"(C:\users\pilot\AppData\Roaming\Microsoft Flight Simulator 2024\)", false, 2537590}),
+                     R"(C:\users\pilot\AppData\Roaming\Microsoft Flight Simulator 2024\)", false, 2537590, 64}),
     RowLabel());
 
 TEST(KnownLocations, TheDesignedFolderComesFirstAndIdsAreUnique)
