@@ -4,16 +4,20 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
-#include <system_error>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "cli/Json.h"
+#include "document/AddonBlocks.h"
 #include "document/ListSnapshot.h"
 #include "document/Recover.h"
 #include "document/Text.h"
+#include "document/Utf8.h"
 #include "document/Vocabulary.h"
+#include "startup/EntryRules.h"
 #include "startup/Paths.h"
+#include "startup/SimulatorLists.h"
 #include "startup/Startup.h"
 
 namespace pellugo {
@@ -23,10 +27,18 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Finding {
+    Finding(std::size_t line, std::size_t column, std::string kind, std::string text)
+        : line(line), column(column), kind(std::move(kind)), text(std::move(text))
+    {
+    }
+
     std::size_t line = 0;
     std::size_t column = 0;
     std::string kind;  // "error", "warning" or "note"
     std::string text;
+    std::string_view rule;            // an entry rule's key; empty for the reader's own findings
+    std::size_t block = 0;            // the add-on block's position from 1; 0: none
+    std::optional<std::string> name;  // that block's Name
 };
 
 void print(std::ostream &out, const std::string &file, const Finding &finding)
@@ -37,69 +49,77 @@ void print(std::ostream &out, const std::string &file, const Finding &finding)
     out << ": " << finding.kind << ": " << finding.text << '\n';
 }
 
-// The warnings about the entries of a list that reads.
-void warn(const EntryTree &tree, const Recovery &read, const Environment &env, std::vector<Finding> &findings)
+const char *kindOf(Severity severity)
+{
+    switch (severity) {
+    case Severity::Error:
+        return "error";
+    case Severity::Warning:
+        return "warning";
+    case Severity::Note:
+        break;
+    }
+    return "note";
+}
+
+// The warnings and notes about the entries of a list that reads: the
+// reader's own about its root and on/off values, then every entry rule's.
+void warn(const std::string &file, const EntryTree &tree, const DocumentValues &values, const Recovery &read,
+          const Environment &env, const CheckOptions &options, std::vector<Finding> &findings)
 {
     const auto placeOf = [&](const Item &item) {
         const std::size_t index = tree.absoluteIndex(item);
         return index < read.itemPlaces.size() ? read.itemPlaces[index] : std::pair<std::size_t, std::size_t>{0, 0};
     };
-    const auto add = [&](const Item &item, std::string text) {
-        const auto [line, column] = placeOf(item);
-        findings.push_back({line, column, "warning", std::move(text)});
-    };
 
     if (!sameName(read.rootName, "simbase.document"))
         findings.push_back({read.rootPlace.first, read.rootPlace.second, "warning",
                             "the list's root is <" + read.rootName + ">, not <SimBase.Document>"});
-
-    // A block the simulator can start nothing from: no Path, or a blank one.
-    for (const auto &root : tree.roots()) {
-        if (!isAddonBlock(*root))
-            continue;
-        const Item *path = nullptr;
-        for (const auto &child : root->children()) {
-            if (sameName(child->name(), "path"))
-                path = child.get();
-        }
-        if (path && !isBlank(tree.value(*path)))
-            continue;
-        const ValueControls controls = valueControlsFor(*root);
-        const std::string name = controls.nameItem ? tree.value(*controls.nameItem) : std::string();
-        add(*root, (isBlank(name) ? std::string("an add-on block without a name") : "the add-on block \"" + name + "\"")
-                       + (path ? " has an empty Path" : " has no Path") + ": the simulator has nothing to start");
-    }
-
-    const HostSystem host = openHostSystem(env);
-    const bool canResolve = host.findsPrograms();
-    bool notedUnresolved = false;
-    std::map<std::string, const Item *> firstWithPath;
     tree.walk([&](const Item &item, std::size_t) {
         const std::string &value = tree.value(item);
-        if (isBooleanName(item.name()) && !item.hasChildren() && !sameName(value, "true") && !sameName(value, "false"))
-            add(item, "<" + item.name() + "> holds \"" + value + "\"; the simulator reads only True and False");
-        if (!sameName(item.name(), "path") || !item.parent() || !isAddonBlock(*item.parent()) || isBlank(value))
-            return;
-        const auto [known, fresh] = firstWithPath.emplace(pathKey(value), &item);
-        if (!fresh)
-            add(item, "the program " + value + " is registered twice; the first block is on line "
-                          + std::to_string(placeOf(*known->second).first));
-        if (!canResolve) {
-            if (!notedUnresolved) {
-                notedUnresolved = true;
-                findings.push_back({0, 0, "note", "programs are not looked for: no Wine prefix was found"});
-            }
-            return;
+        if (isBooleanName(item.name()) && !item.hasChildren() && !sameName(value, "true") && !sameName(value, "false")) {
+            const auto [line, column] = placeOf(item);
+            findings.push_back({line, column, "warning",
+                                "<" + item.name() + "> holds \"" + value + "\"; the simulator reads only True and False"});
         }
-        std::error_code error;
-        if (!fs::exists(host.paths->hostPathFor(value), error))
-            add(item, "the program " + value + " does not exist");
     });
+
+    // The simulator's own file names say which list it is, as for the editor.
+    const fs::path list = pathFromUtf8(file);
+    const Mode mode = options.dllMode || sameName(pathText(list.filename()), "dll.xml") ? Mode::Dll : Mode::Exe;
+    const HostSystem host = openHostSystem(env, mode);
+    std::vector<std::string> registryErrors;
+    JudgeContext context;
+    context.mode = mode;
+    if (host.findsPrograms())
+        context.host = &host;
+    context.simulator = options.simulator ? options.simulator : simulatorOfList(host, list, registryErrors);
+    if (context.simulator)
+        context.simulatorFolder = simulatorFolderOf(host, *context.simulator, registryErrors);
+    for (const std::string &error : registryErrors)
+        findings.push_back({0, 0, "note", error});
+
+    for (const EntryFinding &finding : judgeList(tree, values, context)) {
+        const auto [line, column] = finding.item ? placeOf(*finding.item) : read.rootPlace;
+        Finding &added = findings.emplace_back(line, column, kindOf(finding.severity), finding.text);
+        added.rule = entryRule(finding.rule).key;
+        added.block = finding.block;
+        if (finding.item)
+            added.name = fieldValue(tree, *finding.item, AddonField::Name);
+    }
+    if (!context.host) {
+        const std::vector<std::size_t> rows = blockRows(tree);
+        if (std::any_of(rows.begin(), rows.end(), [&](std::size_t row) {
+                return !isBlank(fieldValue(tree, *tree.roots()[row], AddonField::Path).value_or(""));
+            }))
+            findings.push_back({0, 0, "note", "programs are not looked for: no Wine prefix was found"});
+    }
 }
 
 } // namespace
 
-int runCheck(const std::string &file, const Environment &env, std::ostream &out, std::ostream &err, bool json)
+int runCheck(const std::string &file, const Environment &env, std::ostream &out, std::ostream &err,
+             const CheckOptions &options)
 {
     std::vector<Finding> findings;
     const ListSnapshot snapshot(pathFromUtf8(file), DocumentValues{});
@@ -125,13 +145,13 @@ int runCheck(const std::string &file, const Environment &env, std::ostream &out,
             findings.push_back({0, 0, "error", "the file cannot be read"});
     }
     if (recovery.recovered)
-        warn(read, recovery, env, findings);
+        warn(file, read, readValues, recovery, env, options, findings);
     std::stable_sort(findings.begin(), findings.end(), [](const Finding &a, const Finding &b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
     const bool warnings = std::any_of(findings.begin(), findings.end(),
                                       [](const Finding &finding) { return finding.kind == "warning"; });
-    if (json) {
+    if (options.json) {
         JsonWriter writer(out);
         writer.beginObject();
         writer.member("file", file);
@@ -148,6 +168,17 @@ int runCheck(const std::string &file, const Environment &env, std::ostream &out,
             }
             writer.member("kind", finding.kind);
             writer.member("text", finding.text);
+            writer.key("rule");
+            if (finding.rule.empty())
+                writer.null();
+            else
+                writer.value(finding.rule);
+            writer.key("block");
+            if (finding.block > 0)
+                writer.value(finding.block);
+            else
+                writer.null();
+            writer.member("name", finding.name);
             writer.endObject();
         }
         writer.endArray();

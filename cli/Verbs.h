@@ -6,6 +6,7 @@
 #include <string>
 
 #include "startup/Environment.h"
+#include "startup/Simulators.h"
 
 namespace pellugo {
 
@@ -21,16 +22,26 @@ int runDump(const std::string &file, std::ostream &out);
 // that cannot be read.
 int runRewrite(const std::string &file, const std::string &target, std::ostream &out, std::ostream &err);
 
-// Prints one finding per line, "FILE:LINE:COLUMN: error|warning: text",
-// FILE as given. Errors: what stops a strict load. Warnings: add-on blocks
-// with the same Path, a Path whose program does not exist (resolved through
-// the Wine prefix `env` names; a note says when it cannot be), on/off values
-// other than True and False, a root other than SimBase.Document. Writes
-// nothing. With `json`, one JSON object instead: the file and its findings,
-// each with line and column (null without a place), kind and text. Returns 0
-// without findings, 1 with warnings only, 2 with errors.
+// How `check` reads a list.
+struct CheckOptions {
+    bool json = false;
+    bool dllMode = false;                           // -d; a FILE called dll.xml is one as well
+    const SimulatorLocation *simulator = nullptr;  // --sim; null: the known location whose folder holds FILE, if any
+};
+
+// Prints one finding per line, "FILE:LINE:COLUMN: error|warning|note: text",
+// FILE as given. Errors: what stops a strict load. Warnings: on/off values
+// other than True and False, a root other than SimBase.Document, and every
+// entry rule's finding at its add-on block (startup/EntryRules.h): programs
+// looked for through the Wine prefix `env` names (a note says when they
+// cannot be), each judged against the list's mode and its simulator. Notes:
+// what was not looked at. Writes nothing. With `json`, one JSON object
+// instead: the file and its findings, each with line and column (null
+// without a place), kind, text, and the entry rule's key, the block's
+// position and its Name (each null for the reader's own findings). Returns
+// 0 without errors or warnings, 1 with warnings only, 2 with errors.
 int runCheck(const std::string &file, const Environment &env, std::ostream &out, std::ostream &err,
-             bool json = false);
+             const CheckOptions &options = {});
 
 // Repairs a list that does not load: prints each repair as
 // "FILE:LINE:COLUMN: repaired: text" and writes the recovered list to

@@ -232,15 +232,17 @@ private:
 
     void judgeWholeList()
     {
-        const bool simConnect =
-            sameName(m_values.DocTypeValue.str(), "simconnect")
-            || std::any_of(m_tree.roots().begin(), m_tree.roots().end(),
-                           [](const auto &root) { return sameName(root->name(), "simconnect.comm"); });
-        const bool hasBlocks = !blockRows(m_tree).empty();
-        if (simConnect)
-            add(RuleId::OtherSimulatorFile, 0, nullptr, {}, "SimConnect.xml");
-        else if (!hasBlocks && !isBlank(m_values.DocTypeValue.str()) && !sameName(m_values.DocTypeValue.str(), "launch"))
-            add(RuleId::OtherSimulatorFile, 0, nullptr, {}, m_values.DocTypeValue.str());
+        // A list with add-on blocks is a launch list whatever its Type says:
+        // installers copy the root of another file with its Type.
+        if (blockRows(m_tree).empty()) {
+            const std::string &type = m_values.DocTypeValue.str();
+            if (sameName(type, "simconnect")
+                || std::any_of(m_tree.roots().begin(), m_tree.roots().end(),
+                               [](const auto &root) { return sameName(root->name(), "simconnect.comm"); }))
+                add(RuleId::OtherSimulatorFile, 0, nullptr, {}, "SimConnect.xml");
+            else if (!isBlank(type) && !sameName(type, "launch"))
+                add(RuleId::OtherSimulatorFile, 0, nullptr, {}, type);
+        }
         if (const SimulatorLocation *simulator = m_context.simulator) {
             const bool dll = m_context.mode == Mode::Dll;
             if (!(dll ? simulator->dllList : simulator->exeList))

@@ -48,6 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"OptionsBeforeAndAfterTheCommand"}, {"--file", "a.xml", "-d", "list", "--json"},
                   "-d list --file=a.xml --json"},
         ParseCase{{"DllModeTwiceIsDllMode"}, {"-d", "where", "-d"}, "-d where"},
+        ParseCase{{"CheckInDllModeForASimulator"}, {"check", "--json", "-d", "--sim", "p3d5"},
+                  "-d check --json --sim=p3d5"},
         // A value is the next argument, whatever it looks like.
         ParseCase{{"ValueThatLooksLikeAnOption"}, {"add", "--name", "--path", "--path", "-d"},
                   "add --name=--path --path=-d"},

@@ -202,6 +202,14 @@ const JudgeCase Rows[] = {
      "  <SimConnect.Comm><Protocol>IPv4</Protocol><Scope>local</Scope><Port>500</Port></SimConnect.Comm>\n"
      "</SimBase.Document>\n",
      {{RuleId::OtherSimulatorFile, 0}}},
+    // Blocks of another file under the launch list's root, or blocks
+    // under another file's root.
+    {{"OtherSimulatorFileWithoutItsType"}, Mode::Exe, nullptr, false,
+     launchList("<SimConnect.Comm><Protocol>Auto</Protocol></SimConnect.Comm>\n"), {{RuleId::OtherSimulatorFile, 0}}},
+    {{"AnotherTypeAboveAddonBlocks"}, Mode::Exe, nullptr, false,
+     "<SimBase.Document Type=\"SimConnect\" version=\"1,0\">" + block(R"(C:\Addons\program32.exe)")
+         + "</SimBase.Document>",
+     {}},
     {{"ListNotRead"}, Mode::Dll, "msfs2024", false, launchList(block(R"(C:\Addons\lib64.dll)")),
      {{RuleId::ListNotRead, 0}}},
     {{"NoPath"}, Mode::Exe, nullptr, false,
