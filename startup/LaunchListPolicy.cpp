@@ -11,6 +11,7 @@
 #include "document/SideCopies.h"
 #include "document/Utf8.h"
 #include "document/Vocabulary.h"
+#include "startup/SimulatorLists.h"
 
 namespace pellugo {
 
@@ -239,6 +240,38 @@ SaveAttempt saveLaunchList(const EntryTree &tree, const StartupState &state, Ope
     opened.loaded = stampOfBytes(bytes);
     attempt.saved = true;
     return attempt;
+}
+
+JudgeContext judgeContextFor(const StartupState &state)
+{
+    JudgeContext context;
+    context.mode = state.mode;
+    context.host = state.host.get();
+    context.german = state.texts.german;
+    if (context.host) {
+        // Start-up already told of registry values of the wrong type.
+        std::vector<std::string> ignored;
+        context.simulator = simulatorOfList(*context.host, state.launchFile, ignored);
+        if (context.simulator)
+            context.simulatorFolder = simulatorFolderOf(*context.host, *context.simulator, ignored);
+    }
+    return context;
+}
+
+std::string findingsText(const std::vector<EntryFinding> &findings, const Item *block)
+{
+    std::string text;
+    for (const EntryFinding &finding : findings) {
+        if (finding.item != block || finding.text.empty())
+            continue;
+        std::string line = finding.text;
+        if (line[0] >= 'a' && line[0] <= 'z')
+            line[0] = static_cast<char>(line[0] - 'a' + 'A');
+        if (!line.ends_with('.'))
+            line += '.';
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    return text;
 }
 
 } // namespace pellugo

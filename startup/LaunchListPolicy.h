@@ -16,6 +16,7 @@
 #include "document/FileStamp.h"
 #include "document/ListSnapshot.h"
 #include "document/Recover.h"
+#include "startup/EntryRules.h"
 #include "startup/Startup.h"
 
 namespace pellugo {
@@ -147,5 +148,18 @@ struct SaveAttempt {
 // or ListLockError; nothing is written then.
 [[nodiscard]] SaveAttempt saveLaunchList(const EntryTree &tree, const StartupState &state, OpenedList &opened,
                                          const std::optional<FileStamp> &overwrite = std::nullopt);
+
+// What the judge of the add-on blocks knows about the list start-up opened:
+// its mode, the host system start-up read (none: no file is looked at), the
+// simulator whose settings folder holds the list and that simulator's own
+// folder as the registry names them, and the interface language. It points
+// into `state`, which must outlive it. Looks at the registry and at folders:
+// made once for a list, not for every judging.
+[[nodiscard]] JudgeContext judgeContextFor(const StartupState &state);
+
+// The findings about `block` (null: about the list as a whole) as the window
+// shows them: one sentence a line, in the order judged; empty when there are
+// none.
+[[nodiscard]] std::string findingsText(const std::vector<EntryFinding> &findings, const Item *block);
 
 } // namespace pellugo

@@ -110,6 +110,7 @@ StartupState runStartup(const std::vector<std::string> &args, const Environment 
     state.winePrefix = host.winePrefix;
     state.paths = host.paths;
     state.prefixSearch = host.prefixSearch;
+    state.host = std::make_shared<const HostSystem>(host);
 
     // Mode.
     state.StartParam = startParamOf(args);

@@ -80,6 +80,9 @@ struct StartupState {
     // used, and which list is opened instead, in the interface language; the
     // window shows it once at start. Empty when nothing is wrong.
     std::string prefixMessage;
+    // The system start-up read, whose drives the add-ons' files are looked
+    // for on; null in a state made without one: no file is looked at.
+    std::shared_ptr<const HostSystem> host;
 };
 
 // The first five steps of the window's creation, in order: mode, settings

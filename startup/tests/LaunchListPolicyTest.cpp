@@ -287,5 +287,66 @@ TEST(ChoosingPolicy, WithoutAPrefixEveryFileIsTakenBelowZ)
     EXPECT_EQ(taken.refusal, "");
 }
 
+// The judge is told which simulator's folder holds the list, where that
+// simulator resolves a Path that is not a full path, and the drives to look
+// on; a state made without a host looks at no file.
+TEST(JudgingPolicy, TheListsFolderNamesTheSimulatorAndItsOwnFolder)
+{
+    Opening opening("<SimBase.Document Type=\"Launch\" version=\"1,0\">"
+                    "<Launch.Addon><Name>Gone</Name><Path>C:\\Tools\\gone.exe</Path></Launch.Addon>"
+                    "<Launch.Addon><Name>Local</Name><Path>Modules\\local.exe</Path></Launch.Addon>"
+                    "</SimBase.Document>");
+    opening.prefix.writeReg("system.reg", R"([Software\\Wow6432Node\\Microsoft\\Microsoft Games\\Flight Simulator\\10.0] 1
+"SetupPath"="C:\\FSX\\"
+)");
+    opening.state = runStartup({}, opening.prefix.environment());
+    (void)opening.open();
+
+    const JudgeContext context = judgeContextFor(opening.state);
+    ASSERT_NE(context.simulator, nullptr);
+    EXPECT_EQ(context.simulator->id, "fsx");
+    EXPECT_EQ(context.simulatorFolder, std::optional<fs::path>(opening.prefix.driveC() / "FSX"));
+    const std::vector<EntryFinding> findings = judgeList(opening.tree, opening.state.values, context);
+    EXPECT_EQ(findingsText(findings, opening.tree.roots()[0].get()), "The file C:\\Tools\\gone.exe does not exist.");
+    EXPECT_EQ(findingsText(findings, opening.tree.roots()[1].get()),
+              "The file C:\\FSX\\Modules\\local.exe does not exist.");
+
+    StartupState byHand = opening.state;
+    byHand.host = nullptr;
+    const JudgeContext blind = judgeContextFor(byHand);
+    EXPECT_EQ(blind.simulator, nullptr);
+    EXPECT_EQ(judgeList(opening.tree, opening.state.values, blind).size(), 0u);
+}
+
+TEST(JudgingPolicy, AListElsewhereBelongsToNoSimulator)
+{
+    const TempPrefix prefix;
+    prefix.writeReg("user.reg", PilotAppData);
+    fs::create_directories(prefix.driveC() / "users/pilot/AppData/Roaming/Microsoft/FSX");
+    const fs::path list = prefix.touch(prefix.root() / "work" / "exe.xml");
+    const StartupState state = runStartup({list.string()}, prefix.environment());
+    EXPECT_EQ(judgeContextFor(state).simulator, nullptr);
+    EXPECT_NE(judgeContextFor(state).host, nullptr);
+}
+
+// Each finding a sentence on its own line; those about the whole list apart
+// from those about a block.
+TEST(JudgingPolicy, FindingsReadAsSentencesOfTheirBlock)
+{
+    EntryTree tree;
+    const Item &first = tree.appendRoot("Launch.Addon", "");
+    const Item &second = tree.appendRoot("Launch.Addon", "");
+    const std::vector<EntryFinding> findings{
+        {RuleId::ListNotRead, Severity::Warning, 0, nullptr, "nothing here is started"},
+        {RuleId::NoPath, Severity::Warning, 1, &first, "the block has no Path"},
+        {RuleId::PathPadded, Severity::Warning, 1, &first, "C:\\a.exe has quotes around it."},
+        {RuleId::ProgramMissing, Severity::Warning, 2, &second, "die Datei gibt es nicht"},
+    };
+    EXPECT_EQ(findingsText(findings, &first), "The block has no Path.\nC:\\a.exe has quotes around it.");
+    EXPECT_EQ(findingsText(findings, &second), "Die Datei gibt es nicht.");
+    EXPECT_EQ(findingsText(findings, nullptr), "Nothing here is started.");
+    EXPECT_EQ(findingsText({}, &first), "");
+}
+
 } // namespace
 } // namespace pellugo
