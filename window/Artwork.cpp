@@ -94,4 +94,30 @@ QImage pellugoIcon(int size)
     return image;
 }
 
+QImage warningMark(int size)
+{
+    QImage image = blank(size, size);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    const qreal line = std::max<qreal>(1.0, s / 14.0);
+    QPainterPath triangle;
+    triangle.moveTo(s / 2.0, line);
+    triangle.lineTo(s - line, s - line);
+    triangle.lineTo(line, s - line);
+    triangle.closeSubpath();
+    painter.setPen(QPen(QColor(0x8a, 0x5a, 0x00), line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Sun);
+    painter.drawPath(triangle);
+
+    // The exclamation mark: a stroke and a dot in the triangle's lower part.
+    const QColor ink(0x30, 0x20, 0x00);
+    painter.setPen(QPen(ink, std::max<qreal>(1.2, s / 8.0), Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(s / 2.0, s * 0.36), QPointF(s / 2.0, s * 0.62));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawEllipse(QPointF(s / 2.0, s * 0.77), s / 14.0 + 0.4, s / 14.0 + 0.4);
+    return image;
+}
+
 } // namespace pellugo

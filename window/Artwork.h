@@ -1,6 +1,6 @@
 #pragma once
 // Pellugo's own pictures, drawn at run time: the logo of the window's top
-// right corner and the window icon.
+// right corner, the window icon and the tree's warning mark.
 
 #include <QImage>
 
@@ -11,5 +11,9 @@ namespace pellugo {
 
 // The window icon, `size` x `size` pixels (the icon theme files use the other sizes).
 [[nodiscard]] QImage pellugoIcon(int size = 32);
+
+// The mark on a tree row whose add-on does not start: an amber triangle
+// with an exclamation mark, `size` x `size` pixels.
+[[nodiscard]] QImage warningMark(int size);
 
 } // namespace pellugo

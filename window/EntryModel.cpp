@@ -1,5 +1,10 @@
 #include "window/EntryModel.h"
 
+#include <unordered_set>
+
+#include "startup/ElementHelp.h"
+#include "startup/LaunchListPolicy.h"
+
 namespace pellugo {
 
 EntryModel::EntryModel(EntryTree &tree, QObject *parent)
@@ -60,7 +65,61 @@ QVariant EntryModel::data(const QModelIndex &index, int role) const
         if (name && !m_tree.value(*name).empty())
             return QString::fromStdString(m_tree.value(*name));
     }
+    if (role == FindingsRole) {
+        const std::string findings = findingsOf(item);
+        if (!findings.empty())
+            return QString::fromStdString(findings);
+    }
+    if (role == Qt::ToolTipRole) {
+        // An element row says what the simulator does with the element; a
+        // row with findings says why the add-on does not start.
+        std::string tip = elementHelpFor(item, m_mode, m_german);
+        const std::string findings = findingsOf(item);
+        if (!findings.empty())
+            tip += (tip.empty() ? "" : "\n\n") + findings;
+        if (!tip.empty())
+            return QString::fromStdString(tip);
+    }
     return {};
+}
+
+void EntryModel::setHelp(Mode mode, bool german)
+{
+    m_mode = mode;
+    m_german = german;
+}
+
+void EntryModel::setFindings(const std::vector<EntryFinding> &findings)
+{
+    std::unordered_map<const Item *, std::string> shown;
+    std::unordered_set<const Item *> done;
+    for (const EntryFinding &finding : findings) {
+        if (!done.insert(finding.item).second)
+            continue;
+        const Item *row = finding.item ? finding.item : m_tree.first();
+        if (!row)
+            continue;
+        std::string &text = shown[row];
+        text += (text.empty() ? "" : "\n") + findingsText(findings, finding.item);
+    }
+    if (shown == m_findings)
+        return;
+    m_findings = std::move(shown);
+    // Findings stand on root-level rows only.
+    if (!m_tree.empty())
+        emit dataChanged(index(0, 0), index(static_cast<int>(m_tree.roots().size()) - 1, 0),
+                         {FindingsRole, Qt::ToolTipRole});
+}
+
+std::string EntryModel::findingsOf(const Item &item) const
+{
+    const auto found = m_findings.find(&item);
+    return found == m_findings.end() ? std::string() : found->second;
+}
+
+void EntryModel::dropFindings()
+{
+    m_findings.clear();
 }
 
 Qt::ItemFlags EntryModel::flags(const QModelIndex &index) const
@@ -116,6 +175,7 @@ void EntryModel::remove(Item &item)
     const QModelIndex parentIndex = item.parent() ? indexOf(*item.parent()) : QModelIndex();
     const int row = static_cast<int>(item.row());
     beginRemoveRows(parentIndex, row, row);
+    dropFindings();
     m_tree.remove(item);
     endRemoveRows();
 }
@@ -127,6 +187,7 @@ void EntryModel::clear()
     // Removing rows, rather than resetting the model, lets the view report
     // the lost selection like any other change of it.
     beginRemoveRows({}, 0, static_cast<int>(m_tree.roots().size()) - 1);
+    dropFindings();
     m_tree.clear();
     endRemoveRows();
 }
@@ -134,6 +195,7 @@ void EntryModel::clear()
 void EntryModel::rebuild(const std::function<void(EntryTree &)> &fill)
 {
     beginResetModel();
+    dropFindings();
     try {
         fill(m_tree);
     } catch (...) {

@@ -6,11 +6,14 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include <QAbstractItemModel>
 
 #include "document/Vocabulary.h"
 #include "document/EntryTree.h"
+#include "startup/EntryRules.h"
 
 namespace pellugo {
 
@@ -21,6 +24,10 @@ public:
         // An add-on block's Name value, shown after the item name; no data
         // for other rows or while the value is empty.
         AddonNameRole = Qt::UserRole + 1,
+        // Why the add-on of a block row does not start, one sentence a line;
+        // the first root-level row carries the findings about the whole
+        // list. No data for rows without findings.
+        FindingsRole,
     };
 
     explicit EntryModel(EntryTree &tree, QObject *parent = nullptr);
@@ -37,6 +44,15 @@ public:
     [[nodiscard]] Item *itemOf(const QModelIndex &index) const;
     [[nodiscard]] QModelIndex indexOf(const Item &item) const;
 
+    // The mode and language of the elements' help, each element row's tooltip.
+    void setHelp(Mode mode, bool german);
+    // The findings of the latest judging of the tree, shown on their rows
+    // until the tree's items change. Every add-on block gets its findings'
+    // text; the findings about the whole list go to the first root-level row.
+    void setFindings(const std::vector<EntryFinding> &findings);
+    // The text of the findings shown on `item`'s row; empty for none.
+    [[nodiscard]] std::string findingsOf(const Item &item) const;
+
     // Changes of the entry tree, each announced to the views.
     // Stores the value of `item`; for a block's Name the block's row changes.
     void setValue(const Item &item, std::string value);
@@ -52,8 +68,14 @@ public:
 private:
     // Tells the views that the name shown for `block` may have changed.
     void addonNameChanged(const Item *block);
+    // Findings name items; once items come or go they are the judge's to
+    // give again.
+    void dropFindings();
 
     EntryTree &m_tree;
+    Mode m_mode = Mode::Exe;
+    bool m_german = false;
+    std::unordered_map<const Item *, std::string> m_findings;
 };
 
 } // namespace pellugo

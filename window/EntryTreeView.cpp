@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
+#include "window/Artwork.h"
 #include "window/EntryModel.h"
 
 namespace pellugo {
@@ -18,7 +19,7 @@ namespace {
 
 // Draws a name with the highlight behind the text only, and only while the
 // tree holds the focus. An add-on block's own name follows it, greyed and
-// never highlighted.
+// never highlighted; after that a warning mark when the add-on does not start.
 class NameDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -49,6 +50,12 @@ public:
             painter->setPen(greyed(opt.palette));
             painter->drawText(after, flags, addonName);
         }
+        if (hasFindings(index)) {
+            const int size = markSize(opt);
+            const int left = opt.rect.left() + Margin + opt.fontMetrics.horizontalAdvance(shownText(opt, index)) + MarkGap;
+            const QRect box(left, opt.rect.top() + (opt.rect.height() - size) / 2, size, size);
+            painter->drawImage(box, mark(size));
+        }
         painter->restore();
     }
 
@@ -58,6 +65,8 @@ public:
         const QString addonName = addonNameOf(index);
         if (!addonName.isEmpty())
             size.rwidth() += option.fontMetrics.horizontalAdvance(Separator + addonName);
+        if (hasFindings(index))
+            size.rwidth() += MarkGap + markSize(option);
         return size;
     }
 
@@ -68,18 +77,27 @@ public:
             return QStyledItemDelegate::helpEvent(event, view, option, index);
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
-        // The rule counts all that is shown, the add-on's name with it.
+        // A name cut off at the edge is shown whole; the rule counts all
+        // that is shown, the add-on's name with it. What the row says about
+        // its element or its add-on follows.
         const QString shown = shownText(opt, index);
-        if (opt.fontMetrics.horizontalAdvance(shown) + 2 * Margin > opt.rect.width()) {
-            QToolTip::showText(event->globalPos(), shown, view);
-        } else {
+        QString tip;
+        if (opt.fontMetrics.horizontalAdvance(shown) + 2 * Margin > opt.rect.width())
+            tip = shown;
+        const QString said = index.data(Qt::ToolTipRole).toString();
+        if (!said.isEmpty())
+            tip += (tip.isEmpty() ? QString() : QStringLiteral("\n\n")) + said;
+        if (!tip.isEmpty())
+            QToolTip::showText(event->globalPos(), tip, view);
+        else
             QToolTip::hideText();
-        }
         return true;
     }
 
 private:
     static constexpr int Margin = 2;
+    // Between the shown text and the warning mark.
+    static constexpr int MarkGap = 4;
     // Between an add-on block's item name and its own name.
     static inline const QString Separator = QStringLiteral("  ");
 
@@ -98,6 +116,26 @@ private:
     {
         return index.data(EntryModel::AddonNameRole).toString();
     }
+
+    [[nodiscard]] static bool hasFindings(const QModelIndex &index)
+    {
+        return !index.data(EntryModel::FindingsRole).toString().isEmpty();
+    }
+
+    // The mark is as high as a capital letter and a little more.
+    [[nodiscard]] static int markSize(const QStyleOptionViewItem &opt)
+    {
+        return std::max(8, opt.fontMetrics.ascent() + 1);
+    }
+
+    [[nodiscard]] const QImage &mark(int size) const
+    {
+        if (m_mark.width() != size)
+            m_mark = warningMark(size);
+        return m_mark;
+    }
+
+    mutable QImage m_mark;
 
     [[nodiscard]] static QString shownText(const QStyleOptionViewItem &opt, const QModelIndex &index)
     {

@@ -1,8 +1,10 @@
 #pragma once
 // The tree control of the main window: names only, no pictures, lines and
 // expand buttons at every level, single selection that is highlighted only
-// while the tree holds the focus, and a tooltip for a name cut off at the edge.
-// An add-on block's row shows the block's Name value greyed after its name.
+// while the tree holds the focus, and a tooltip for a name cut off at the edge
+// and for what the model says about a row. An add-on block's row shows the
+// block's Name value greyed after its name, and a warning mark after that
+// when the add-on does not start.
 
 #include <QTreeView>
 

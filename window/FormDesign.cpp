@@ -10,7 +10,7 @@ std::span<const ControlDesign> formControls()
 {
     // The hints stand until the start-up texts replace them; the logo's is
     // the maker's address, a build setting.
-    static const std::array<ControlDesign, 13> controls{{
+    static const std::array<ControlDesign, 14> controls{{
         {"Label1", 0, 24, 457, 13, true, {}},
         {"Label2", 312, 192, 113, 13, false, {}},
         {"Image1", 448, 16, 73, 33, true, makerUrl()},
@@ -24,6 +24,8 @@ std::span<const ControlDesign> formControls()
         {"Button3", 488, 66, 33, 21, false, "Öffnet ein Fenster zum Suchen des AddOns"},
         {"Button4", 431, 218, 90, 25, true, "Beendet das Programm mit der Abfrage zum Speichern der Struktur"},
         {"Button5", 431, 187, 90, 25, true, "Löscht die Struktur und legt eine neue an"},
+        // Beyond the design: under the value, above Edit2 and the buttons.
+        {"FindingsLabel", 223, 92, 298, 64, false, {}},
     }};
     return controls;
 }

@@ -90,6 +90,7 @@ TForm1::TForm1(StartupSteps startup, Dialogs &dialogs, QWidget *parent)
       Label2(named(new QLabel(QStringLiteral("Label2"), this), "Label2")),
       Image1(named(new Picture(this), "Image1")),
       Label3(named(new QLabel(QStringLiteral("Hinweis"), this), "Label3")),
+      FindingsLabel(named(new QLabel(this), "FindingsLabel")),
       m_dialogs(dialogs),
       m_startup(std::move(startup)),
       m_model(new EntryModel(m_entries, this))
@@ -126,6 +127,10 @@ TForm1::TForm1(StartupSteps startup, Dialogs &dialogs, QWidget *parent)
     QPalette maroon = Label3->palette();
     maroon.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x00));
     Label3->setPalette(maroon);
+    FindingsLabel->setTextFormat(Qt::PlainText);
+    FindingsLabel->setWordWrap(true);
+    FindingsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    FindingsLabel->setPalette(maroon);
 
     Image1->setImage(pellugoLogo());
     Image1->setCursor(Qt::PointingHandCursor);
@@ -152,6 +157,7 @@ TForm1::TForm1(StartupSteps startup, Dialogs &dialogs, QWidget *parent)
     tree->setModel(m_model);
 
     connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TForm1::treeChange);
+    connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TForm1::showFindings);
     // textChanged, unlike textEdited, also reports setText: the browse command
     // stores the chosen path by setting the text.
     connect(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
@@ -214,6 +220,7 @@ void TForm1::FormCreate()
         setWindowTitle(q(m_state.windowCaption));
         Label3->setVisible(m_state.showLabel3);
         applyTexts();
+        m_model->setHelp(m_state.mode, m_state.texts.german);
         for (const std::string &failure : m_state.errors)
             showFailure(q(failure));
         if (!m_state.prefixMessage.empty())
@@ -257,6 +264,31 @@ void TForm1::openList()
     Label1->setToolTip(shown(m_state.launchFile));
     if (!m_opened.backupError.empty())
         showFailure(q(m_opened.backupError));
+    m_judgeContext = judgeContextFor(m_state);
+    judge();
+}
+
+// ---- Why an add-on does not start ----
+
+void TForm1::judge()
+{
+    m_findings = judgeList(m_entries, m_state.values, m_judgeContext);
+    m_model->setFindings(m_findings);
+    showFindings();
+}
+
+void TForm1::showFindings()
+{
+    std::string text;
+    if (const Item *s = selectedItem()) {
+        const Item *root = s;
+        while (root->parent())
+            root = root->parent();
+        text = findingsText(m_findings, isAddonBlock(*root) ? root : nullptr);
+    }
+    FindingsLabel->setText(q(text));
+    FindingsLabel->setToolTip(q(text));
+    FindingsLabel->setVisible(!text.empty());
 }
 
 // ---- Selection and value editing ----
@@ -323,8 +355,14 @@ void TForm1::treeChange()
 void TForm1::Edit1Change()
 {
     guarded([&] {
-        if (const Item *s = selectedItem())
-            m_model->setValue(*s, Edit1->text().toStdString());
+        if (const Item *s = selectedItem()) {
+            std::string value = Edit1->text().toStdString();
+            const bool changed = value != m_entries.value(*s);
+            m_model->setValue(*s, std::move(value));
+            // A block's Path, Name or Disabled decides what is found about it.
+            if (changed && s->parent() && isAddonBlock(*s->parent()))
+                judge();
+        }
     });
 }
 
@@ -357,6 +395,8 @@ void TForm1::CheckBox1Exit()
         // Goes to the item that was selected when the box took the focus.
         m_model->setValue(m_entries.itemAt(static_cast<std::size_t>(CheckItemIndex)), std::string(boolWord(checked)));
         m_checkedOnEnter = checked;
+        // Which of two blocks with the same Path counts depends on Disabled.
+        judge();
     });
 }
 
@@ -382,6 +422,7 @@ void TForm1::Button1Click()
         tree->expandRecursively(m_model->indexOf(block));
         scrollToTop(block);
         tree->setFocus();
+        judge();
     });
 }
 
@@ -389,8 +430,11 @@ void TForm1::Button2Click()
 {
     guarded([&] {
         Item *s = selectedItem();
-        if (s && s->hasChildren() && isAddonBlock(*s))
+        if (s && s->hasChildren() && isAddonBlock(*s)) {
             m_model->remove(*s);
+            // The blocks after it move up, and a copy may be alone now.
+            judge();
+        }
         // With no item selected, or none left, there is nothing to select.
         if (!s || m_entries.empty()) {
             hideValueArea();
@@ -429,6 +473,7 @@ void TForm1::Button3Click()
         Button2->hide();
         Label2->hide();
         CheckBox1->hide();
+        judge();
     });
 }
 
@@ -445,6 +490,7 @@ void TForm1::Button5Click()
         selectItem(first);
         scrollToTop(first);
         tree->setFocus();
+        judge();
     });
 }
 

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QWidget>
 
 #include "document/EntryTree.h"
+#include "startup/EntryRules.h"
 #include "startup/LaunchListPolicy.h"
 #include "startup/Startup.h"
 
@@ -50,10 +52,15 @@ public:
     QLabel *const Label2;
     Picture *const Image1;
     QLabel *const Label3;
+    // Beyond the design: why the selected item's add-on does not start,
+    // under the value; hidden when there is nothing to say.
+    QLabel *const FindingsLabel;
 
     [[nodiscard]] const EntryTree &entries() const { return m_entries; }
     [[nodiscard]] EntryModel *model() const { return m_model; }
     [[nodiscard]] const StartupState &state() const { return m_state; }
+    // What the latest judging of the add-on blocks found.
+    [[nodiscard]] const std::vector<EntryFinding> &findings() const { return m_findings; }
     // The file-name part of the file last accepted in the browse dialog.
     [[nodiscard]] const std::string &chosenFileName() const { return ChosenFileName; }
     // The browse dialog's filter, counted from 1.
@@ -91,6 +98,11 @@ private:
     void showFailure(const QString &message) noexcept;
 
     void applyTexts();
+    // Judges every add-on block again and shows what it found.
+    void judge();
+    // Shows the findings about the selected item's add-on block, or about
+    // the whole list for a header item, in FindingsLabel.
+    void showFindings();
     // Opens the launch list as the opening policy decides and shows the outcome.
     void openList();
     // Writes the list after the save question's Yes, first asking what to do
@@ -116,6 +128,9 @@ private:
     // leaving it in another state stores the change.
     bool m_checkedOnEnter = false;
     std::string ChosenFileName;
+    // What the judge knows of the open list, made as it is opened.
+    JudgeContext m_judgeContext;
+    std::vector<EntryFinding> m_findings;
     int m_openFilterIndex = 1;
     // The list as it was when the desktop session got leave to end; the
     // close that follows needs no second question while it is unchanged.

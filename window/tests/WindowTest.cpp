@@ -133,7 +133,8 @@ void WindowTest::stackingAsDesigned()
     // Bottom to top, each control of the form once: the logo lies over the
     // right end of Label1, the check box over Edit1.
     const QStringList expected{"Label1", "Label2", "Image1", "Label3", "tree", "Edit1", "Button1",
-                               "Button2", "Edit2", "CheckBox1", "Button3", "Button4", "Button5"};
+                               "Button2", "Edit2", "CheckBox1", "Button3", "Button4", "Button5",
+                               "FindingsLabel"};
     QStringList stacked;
     for (const QObject *child : form.children()) {
         if (child->isWidgetType())
@@ -684,10 +685,14 @@ void WindowTest::selectingBackAndForthChangesNothing()
 void WindowTest::nameCutOffShowsTooltip()
 {
     FormFixture run;
+    // Programs that are there: the blocks' rows have nothing else to say.
+    const std::string shortProgram = run.writeProgram("Tools\\short.exe");
+    const std::string longProgram = run.writeProgram("Tools\\long.exe");
     run.writeLaunchFile(launchXml("<Short>a</Short><A.Very.Long.Element.Name.That.Runs.Past.The.Edge.Of.The.Tree>b"
                                   "</A.Very.Long.Element.Name.That.Runs.Past.The.Edge.Of.The.Tree>"
-                                  "<Launch.Addon><Name>Short</Name></Launch.Addon>"
-                                  "<Launch.Addon><Name>A name long enough to run past the edge</Name></Launch.Addon>"));
+                                  "<Launch.Addon><Name>Short</Name><Path>" + shortProgram + "</Path></Launch.Addon>"
+                                  "<Launch.Addon><Name>A name long enough to run past the edge</Name><Path>"
+                                  + longProgram + "</Path></Launch.Addon>"));
     TForm1 &form = run.start();
     QVERIFY(run.showActive());
 
@@ -780,12 +785,20 @@ void WindowTest::shownAddonNameFollowsItsValue()
     QCOMPARE(shown("Launch.Addon[1]"), QString("First Edited"));
     QVERIFY(announced("Launch.Addon[1]"));
 
+    // Whether the views heard of a change of any shown name; what is found
+    // about the blocks may change with every value.
+    const auto anyNameAnnounced = [&] {
+        return std::any_of(changed.begin(), changed.end(), [](const QList<QVariant> &signal) {
+            return signal.at(2).value<QList<int>>().contains(EntryModel::AddonNameRole);
+        });
+    };
+
     type("Launch.Addon[1]/Path", "x");
-    QVERIFY(changed.isEmpty());
+    QVERIFY(!anyNameAnnounced());
 
     // Only the last Name of a block is shown.
     type("Launch.Addon[3]/Name[1]", "x");
-    QVERIFY(changed.isEmpty());
+    QVERIFY(!anyNameAnnounced());
     QCOMPARE(shown("Launch.Addon[3]"), QString("B"));
     type("Launch.Addon[3]/Name[2]", "x");
     QCOMPARE(shown("Launch.Addon[3]"), QString("Bx"));
@@ -812,7 +825,10 @@ void WindowTest::shownAddonNameFollowsItsValue()
 void WindowTest::addonNameDrawnGreyedBesideTheHighlight()
 {
     FormFixture run;
-    run.writeLaunchFile(launchXml("<Launch.Addon><Name>Cloud Painter</Name></Launch.Addon><Launch.Addon/>"));
+    // Programs that are there: nothing but the name follows a block's item name.
+    run.writeLaunchFile(launchXml("<Launch.Addon><Name>Cloud Painter</Name><Path>" + run.writeProgram("painter.exe")
+                                  + "</Path></Launch.Addon><Launch.Addon><Path>" + run.writeProgram("other.exe")
+                                  + "</Path></Launch.Addon>"));
     TForm1 &form = run.start();
     QVERIFY(run.showActive());
     run.click("Launch.Addon[1]");

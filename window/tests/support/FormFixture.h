@@ -6,6 +6,7 @@
 // stand in for the system registry and drive_c is an ordinary folder, which
 // the registry names by its full path.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -50,6 +51,22 @@ inline std::string readFile(const std::filesystem::path &file)
 {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The first bytes of a 32-bit Windows program: the MZ header pointing at a
+// PE file header for i386 without the DLL flag. A file is judged by no more.
+inline std::string programBytes()
+{
+    std::string bytes(0x40 + 24, '\0');
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    bytes[0x3C] = 0x40;  // e_lfanew
+    bytes.replace(0x40, 4, std::string("PE\0\0", 4));
+    bytes[0x44] = 0x4C;  // Machine: i386
+    bytes[0x45] = 0x01;
+    bytes[0x56] = 0x02;  // Characteristics: an executable 32-bit image
+    bytes[0x57] = 0x01;
+    return bytes;
 }
 
 // The launch file text for `body`, the elements below the root.
@@ -116,6 +133,23 @@ public:
     void writeLaunchFile(std::string_view bytes, const char *name = "exe.xml")
     {
         writeFile(settingsFolder() / name, bytes);
+    }
+
+    // Puts a small Windows program at `relative` below drive C: and returns
+    // how the simulator names it, e.g. C:\Tools\painter.exe for "Tools\\painter.exe".
+    std::string writeProgram(std::string_view relative)
+    {
+        std::filesystem::path file = driveC();
+        std::string windowsName = driveCText();
+        std::size_t from = 0;
+        while (from <= relative.size()) {
+            const std::size_t end = std::min(relative.find('\\', from), relative.size());
+            file /= pathFromUtf8(relative.substr(from, end - from));
+            windowsName += "\\" + std::string(relative.substr(from, end - from));
+            from = end + 1;
+        }
+        writeFile(file, programBytes());
+        return windowsName;
     }
 
     // Creates the window as the program does, with `args` after the program's name.
