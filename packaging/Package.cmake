@@ -24,6 +24,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 if(PELLUGO_BUILD_WINDOW)
   # Qt loads the window system's plugin at run time, so shlibdeps cannot see it.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+  # Qt's own words (Yes, No, the file dialog) in the interface language.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 endif()
 
 include(CPack)

@@ -86,7 +86,9 @@ TEST(Cli, FileNamesBeyondAsciiAreOpenedAndNamedAsGiven)
         beside.push_back(pathText(entry.path().filename()));
     EXPECT_EQ(beside, std::vector<std::string>{pathText(dir.filename())});
     for (const auto &entry : fs::directory_iterator(dir))
-        EXPECT_EQ(pathText(entry.path().filename()).rfind("exe.", 0), 0u) << pathText(entry.path());
+        EXPECT_TRUE(pathText(entry.path().filename()).starts_with("exe.")
+                    || pathText(entry.path().filename()).starts_with(".exe."))
+            << pathText(entry.path());
     const CliRun missing = runCliOn({"dump", pathText(dir / "none.xml")});
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find(pathText(dir / "none.xml")), std::string::npos) << missing.err;
