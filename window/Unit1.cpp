@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSessionManager>
+#include <QTimer>
 #include <QUrl>
 
 #include "document/Vocabulary.h"
@@ -264,15 +265,34 @@ void TForm1::openList()
     Label1->setToolTip(shown(m_state.launchFile));
     if (!m_opened.backupError.empty())
         showFailure(q(m_opened.backupError));
-    m_judgeContext = judgeContextFor(m_state);
-    judge();
+    judgeOpenedList();
 }
 
 // ---- Why an add-on does not start ----
 
+void TForm1::judgeOpenedList()
+{
+    m_judgeContext.reset();
+    m_judgeAfterPaint = !isVisible();
+    if (!m_judgeAfterPaint)
+        judge();
+}
+
+void TForm1::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!m_judgeAfterPaint)
+        return;
+    m_judgeAfterPaint = false;
+    // Once this picture is out: the window's children are painted with it.
+    QTimer::singleShot(0, this, [this] { guarded([&] { judge(); }); });
+}
+
 void TForm1::judge()
 {
-    m_findings = judgeList(m_entries, m_state.values, m_judgeContext);
+    if (!m_judgeContext)
+        m_judgeContext = judgeContextFor(m_state);
+    m_findings = judgeList(m_entries, m_state.values, *m_judgeContext);
     m_model->setFindings(m_findings);
     showFindings();
 }

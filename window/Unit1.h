@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void focusChanged(QWidget *old, QWidget *now);
@@ -100,6 +102,10 @@ private:
     void applyTexts();
     // Judges every add-on block again and shows what it found.
     void judge();
+    // After a list is opened: at once while the window shows, else once its
+    // first picture is out, so that looking at every program's file does not
+    // keep the window from appearing.
+    void judgeOpenedList();
     // Shows the findings about the selected item's add-on block, or about
     // the whole list for a header item, in FindingsLabel.
     void showFindings();
@@ -128,8 +134,10 @@ private:
     // leaving it in another state stores the change.
     bool m_checkedOnEnter = false;
     std::string ChosenFileName;
-    // What the judge knows of the open list, made as it is opened.
-    JudgeContext m_judgeContext;
+    // What the judge knows of the open list, made at its first judging.
+    std::optional<JudgeContext> m_judgeContext;
+    // The list was opened before the window first showed.
+    bool m_judgeAfterPaint = false;
     std::vector<EntryFinding> m_findings;
     int m_openFilterIndex = 1;
     // The list as it was when the desktop session got leave to end; the

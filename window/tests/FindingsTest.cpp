@@ -41,6 +41,12 @@ struct BadList {
     std::string missing;
 };
 
+// Shows the window and waits for the judging that follows its first picture.
+bool showJudged(FormFixture &run)
+{
+    return run.showActive() && QTest::qWaitFor([&] { return !run.form->findings().empty(); });
+}
+
 QString findingsOn(const FormFixture &run, std::string_view row)
 {
     return run.indexAt(row).data(EntryModel::FindingsRole).toString();
@@ -107,7 +113,9 @@ void FindingsTest::faultyBlocksAloneAreMarked()
     FormFixture run;
     const BadList list(run);
     (void)run.start();
-    QVERIFY(run.showActive());
+    // Every program's file is looked at once the window is out, not before.
+    QVERIFY(run.form->findings().empty());
+    QVERIFY(showJudged(run));
     run.form->tree->expandAll();
 
     const QString ghost = findingsOn(run, "Launch.Addon[2]");
@@ -151,7 +159,7 @@ void FindingsTest::elementRowsSayWhatTheElementDoes()
     FormFixture run;
     const BadList list(run);
     (void)run.start({}, language);
-    QVERIFY(run.showActive());
+    QVERIFY(showJudged(run));
     run.form->tree->expandAll();
 
     const QString shown = tooltipFor(run, "Launch.Addon[1]/Path");
@@ -170,7 +178,7 @@ void FindingsTest::findingsLabelFollowsTheSelection()
     FormFixture run;
     const BadList list(run);
     TForm1 &form = run.start();
-    QVERIFY(run.showActive());
+    QVERIFY(showJudged(run));
 
     // Any item of a block with findings: the block itself, the Path, the Name.
     for (const char *item : {"Launch.Addon[2]", "Launch.Addon[2]/Path", "Launch.Addon[2]/Name"}) {
@@ -197,7 +205,7 @@ void FindingsTest::judgedAgainAfterEveryChange()
     FormFixture run;
     const BadList list(run);
     TForm1 &form = run.start();
-    QVERIFY(run.showActive());
+    QVERIFY(showJudged(run));
 
     // Typed: the Path of a program that is there clears the mark at once.
     run.click("Launch.Addon[2]/Path");
