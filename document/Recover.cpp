@@ -690,6 +690,12 @@ private:
                                      "other value",
                          "dropped it");
                 at = children.erase(at);
+                // Text on both sides of it is one text now, as a save writes it.
+                if (at != children.begin() && at != children.end() && (*at)->kind == NodeKind::Text
+                    && (*std::prev(at))->kind == NodeKind::Text) {
+                    (*std::prev(at))->value += (*at)->value;
+                    at = children.erase(at);
+                }
             } else {
                 ++at;
             }

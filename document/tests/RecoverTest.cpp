@@ -679,6 +679,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "Launch.Addon=\n  CommandLine=-quiet\n",
                    "2:48: the file ends before an add-on block without a name opened on line 2 was closed; closed it\n"
                    "2:48: the file ends before the list <SimBase.Document> opened on line 1 was closed; closed it\n"},
+        // The text on both sides of a dropped block is one text, as a save
+        // writes it and a load reads it.
+        RepairCase{{"TextAroundADroppedBlockJoins"},
+                   ListStart + BlockA + "see<Launch.Addon><Name></Name</Launch.Addon>below\n" + ListEnd,
+                   "Launch.Addon=\n  Name=A\n  Path=C:\\a.exe\n#text=\nseebelow\n\n",
+                   "3:4: what is left of the add-on block starting here holds no Name, no Path and no other value; "
+                   "dropped it\n"
+                   "3:24: the closing tag </Name> is not closed with \">\"; closed it\n"},
         // The damage did not reach it: kept as written, as the strict reader
         // reads it.
         RepairCase{{"IntactEmptyBlockIsKept"}, ListStart + "<Launch.Addon/>\n" + BlockA,
