@@ -86,7 +86,7 @@ public:
             tip = shown;
         const QString said = index.data(Qt::ToolTipRole).toString();
         if (!said.isEmpty())
-            tip += (tip.isEmpty() ? QString() : QStringLiteral("\n\n")) + said;
+            tip += (tip.isEmpty() ? QString() : QStringLiteral("\n\n")) + wrapped(said);
         if (!tip.isEmpty())
             QToolTip::showText(event->globalPos(), tip, view);
         else
@@ -115,6 +115,29 @@ private:
     [[nodiscard]] static QString addonNameOf(const QModelIndex &index)
     {
         return index.data(EntryModel::AddonNameRole).toString();
+    }
+
+    // `text` with its long lines broken between words, as a plain text
+    // tooltip does not: about seventy characters a line.
+    [[nodiscard]] static QString wrapped(const QString &text)
+    {
+        const QFontMetrics metrics(QToolTip::font());
+        const int width = metrics.averageCharWidth() * 70;
+        QStringList lines;
+        for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+            QString line;
+            for (const QString &word : paragraph.split(QLatin1Char(' '))) {
+                const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+                if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+                    lines.append(line);
+                    line = word;
+                } else {
+                    line = longer;
+                }
+            }
+            lines.append(line);
+        }
+        return lines.join(QLatin1Char('\n'));
     }
 
     [[nodiscard]] static bool hasFindings(const QModelIndex &index)

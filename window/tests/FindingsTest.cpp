@@ -58,9 +58,9 @@ QString tipOf(const FormFixture &run, std::string_view row)
     return run.indexAt(row).data(Qt::ToolTipRole).toString();
 }
 
-// The tooltip the tree shows when the pointer rests on `row`; it is gone
-// again when this returns.
-QString tooltipFor(FormFixture &run, std::string_view row)
+// The tooltip the tree shows when the pointer rests on `row`, with the
+// lines it breaks long sentences into; it is gone again when this returns.
+QString wrappedTooltipFor(FormFixture &run, std::string_view row)
 {
     TForm1 &form = *run.form;
     const QModelIndex index = run.indexAt(row);
@@ -77,6 +77,12 @@ QString tooltipFor(FormFixture &run, std::string_view row)
     // A tooltip takes a moment to go; until then it would answer for the next row.
     (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); });
     return text;
+}
+
+// The tooltip's words, its lines joined again.
+QString tooltipFor(FormFixture &run, std::string_view row)
+{
+    return wrappedTooltipFor(run, row).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 // Whether the warning mark's amber shows on `row` after its text.
@@ -162,9 +168,10 @@ void FindingsTest::elementRowsSayWhatTheElementDoes()
     QVERIFY(showJudged(run));
     run.form->tree->expandAll();
 
-    const QString shown = tooltipFor(run, "Launch.Addon[1]/Path");
-    QVERIFY2(shown.startsWith(path), qPrintable(shown));
-    QCOMPARE(shown, tipOf(run, "Launch.Addon[1]/Path"));
+    // The tooltip breaks the long help into lines; the words stay.
+    const QString shown = wrappedTooltipFor(run, "Launch.Addon[1]/Path");
+    QVERIFY2(shown.startsWith(path) && shown.contains(QLatin1Char('\n')), qPrintable(shown));
+    QCOMPARE(QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')), tipOf(run, "Launch.Addon[1]/Path"));
     QVERIFY(tipOf(run, "Disabled").contains(disabled));
     // The same name means another thing inside a block.
     QVERIFY(!tipOf(run, "Launch.Addon[1]/Disabled").isEmpty());
