@@ -57,6 +57,31 @@ std::optional<std::string> referenced(std::string_view reference)
     return out;
 }
 
+// Drops the characters XML cannot hold; true when there were any.
+bool dropNonXmlChars(std::string &value)
+{
+    std::string kept;
+    bool dropped = false;
+    for (std::size_t i = 0; i < value.size();) {
+        const std::size_t from = i;
+        const std::optional<char32_t> code = decodeUtf8(value, i);
+        if (!code)
+            ++i;
+        if (code && isXmlChar(*code))
+            kept.append(value, from, i - from);
+        else
+            dropped = true;
+    }
+    if (dropped)
+        value = std::move(kept);
+    return dropped;
+}
+
+void noteDropped(Token &token, std::size_t offset)
+{
+    note(token, offset, "a character XML cannot hold stands here", "dropped it");
+}
+
 // What a comment cannot hold is spaced out, so that it can be saved: "--"
 // becomes "- -", and a "-" at its end gets a blank after it. True when
 // something changed.
@@ -213,9 +238,12 @@ void XmlTokenizer::comment(Token &token)
         token.cut = true;
         note(token, start, "the comment starting here is never closed", "ended it " + m_whereItEnds);
     }
+    // Characters dropped first: dropping one between two dashes makes "--".
+    const bool dropped = dropNonXmlChars(value);
     if (spaceOutDashes(value))
         note(token, start, "the comment starting here holds \"--\", which a comment cannot", "wrote it as \"- -\"");
-    keepXmlChars(token, start, value);
+    if (dropped)
+        noteDropped(token, start);
     token.kind = Token::Kind::Comment;
     token.name = "#comment";
     token.value = std::move(value);
@@ -225,22 +253,8 @@ void XmlTokenizer::comment(Token &token)
 // instructions), so that it can be saved.
 void XmlTokenizer::keepXmlChars(Token &token, std::size_t offset, std::string &value)
 {
-    std::string kept;
-    bool dropped = false;
-    for (std::size_t i = 0; i < value.size();) {
-        const std::size_t from = i;
-        const std::optional<char32_t> code = decodeUtf8(value, i);
-        if (!code)
-            ++i;
-        if (code && isXmlChar(*code))
-            kept.append(value, from, i - from);
-        else
-            dropped = true;
-    }
-    if (dropped) {
-        note(token, offset, "a character XML cannot hold stands here", "dropped it");
-        value = std::move(kept);
-    }
+    if (dropNonXmlChars(value))
+        noteDropped(token, offset);
 }
 
 void XmlTokenizer::cdata(Token &token)
@@ -300,8 +314,10 @@ void XmlTokenizer::instruction(Token &token)
     if (!xml::isValidName(target)) {
         note(token, start, "a processing instruction without a valid name stands here", "kept it as a comment");
         std::string value(inside);
+        const bool dropped = dropNonXmlChars(value);
         spaceOutDashes(value);
-        keepXmlChars(token, start, value);
+        if (dropped)
+            noteDropped(token, start);
         token.kind = Token::Kind::Comment;
         token.name = "#comment";
         token.value = std::move(value);

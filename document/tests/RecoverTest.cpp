@@ -614,6 +614,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Counted as the bytes they are in the file.
         RepairCase{{"ZeroBytesInUtf16"}, asUtf16(ListStart + BlockA + std::string(256, '\0') + "\n" + BlockC + ListEnd),
                    BlocksAAndC, "3:1: 512 zero bytes stand here in place of lost text; dropped them\n"},
+        // A character dropped between two dashes leaves "--", which a comment
+        // cannot hold: spaced out like any other.
+        RepairCase{{"DashesMeetWhereACharacterWasDropped"},
+                   ListStart + "<!-- a-\x01-b -->\n<?1x c-\x02-d?>\n" + BlockA + ListEnd,
+                   "#comment= a- -b \n#comment=1x c- -d\nLaunch.Addon=\n  Name=A\n  Path=C:\\a.exe\n",
+                   "2:1: the comment starting here holds \"--\", which a comment cannot; wrote it as \"- -\"\n"
+                   "2:1: a character XML cannot hold stands here; dropped it\n"
+                   "3:1: a processing instruction without a valid name stands here; kept it as a comment\n"
+                   "3:1: a character XML cannot hold stands here; dropped it\n"},
         RepairCase{{"NestedTooDeepNeverClosed"},
                    ListStart + BlockA + "<Launch.Addon><Name>Deep</Name>" + repeated("<x>", 300) + "\n" + BlockC
                        + ListEnd,
