@@ -14,8 +14,6 @@
 #include "document/Utf8.h"
 #include "startup/AddonStatus.h"
 #include "startup/ListSession.h"
-#include "startup/Paths.h"
-#include "startup/SimulatorLists.h"
 
 namespace pellugo {
 
@@ -137,29 +135,14 @@ int runStatus(const StartupState &state, const SimulatorLocation *simulator, boo
     const ListSession list(state.launchFile, state.values, state.launchFileWindowsName, {});
     if (list.refusal() != ReadFault::None)
         return refuseList(list, RepairHint::RepairVerb, err);
-    std::optional<fs::path> prefix;
-    std::shared_ptr<const PathMapper> paths = state.paths;
-#ifdef _WIN32
-    if (!paths)
-        paths = std::make_shared<IdentityPaths>();
-#else
-    // The programs a list starts run in the prefix that holds it.
-    prefix = prefixOfList(state.launchFile);
-    if (!prefix)
-        prefix = state.winePrefix;
-    if (!prefix) {
+    const std::optional<ProcessSource> source = processSourceFor(state, simulator);
+    if (!source) {
         err << "pellugo-cli: " << pathText(state.launchFile)
             << " lies in no Wine prefix and none was found, so no process can be its simulator's\n";
         return 2;
     }
-    paths = std::make_shared<WinePaths>(*prefix, "/");
-#endif
-    if (!simulator && state.host) {
-        std::vector<std::string> ignored;
-        simulator = simulatorOfList(*state.host, state.launchFile, ignored);
-    }
-    const std::optional<ListStatus> status = lookAtList(list.tree(), state.mode, procFolder, prefix, *paths,
-                                                        simulatorProgramsFor(simulator, state.mode));
+    const std::optional<ListStatus> status = lookAtList(list.tree(), state.mode, procFolder, source->prefix,
+                                                        *source->paths, source->simulatorPrograms);
     if (!status) {
         err << "pellugo-cli: the running processes cannot be read";
         if (!procFolder.empty())
@@ -171,7 +154,7 @@ int runStatus(const StartupState &state, const SimulatorLocation *simulator, boo
         err << "pellugo-cli: " << status->unreadable
             << " of the running processes could not be read (other users'); their programs are left out\n";
     if (json)
-        printJson(*status, state, prefix, out);
+        printJson(*status, state, source->prefix, out);
     else
         printText(*status, state.mode, out);
     return 0;

@@ -6,6 +6,7 @@
 
 #include "document/AddonBlocks.h"
 #include "document/Text.h"
+#include "startup/SimulatorLists.h"
 
 namespace pellugo {
 
@@ -148,30 +149,40 @@ ListStatus listStatus(const EntryTree &tree, Mode mode, const std::vector<SeenPr
     return status;
 }
 
-std::optional<ListStatus> lookAtList(const EntryTree &tree, Mode mode, const fs::path &procFolder,
-                                     const std::optional<fs::path> &prefix, const PathMapper &paths,
-                                     const std::vector<std::string> &simulatorPrograms)
+std::optional<ProcessView> lookAtProcesses(Mode mode, const fs::path &procFolder, const std::optional<fs::path> &prefix,
+                                           const PathMapper &paths, const std::vector<std::string> &simulatorPrograms)
 {
     const std::optional<ProcessTable> table = readProcessTable(procFolder);
     if (!table)
         return std::nullopt;
-    const std::vector<SeenProcess> processes = processesIn(*table, prefix, paths);
+    ProcessView view;
+    view.processes = processesIn(*table, prefix, paths);
+    view.unreadable = table->unreadable;
     // The simulator's libraries matter only for dll.xml's blocks.
-    std::optional<std::vector<std::string>> libraries;
     if (mode == Mode::Dll) {
-        std::vector<SeenProcess> ordered = processes;
+        std::vector<SeenProcess> ordered = view.processes;
         std::sort(ordered.begin(), ordered.end(), oldestFirst);
         if (const std::optional<SeenProcess> simulator = simulatorAmong(ordered, simulatorPrograms)) {
-            libraries = loadedLibraries(procFolder, simulator->id);
+            view.simulatorLibraries = loadedLibraries(procFolder, simulator->id);
             // On Linux the maps name host paths; the list names Windows ones.
-            if (libraries && prefix) {
-                for (std::string &library : *libraries)
+            if (view.simulatorLibraries && prefix) {
+                for (std::string &library : *view.simulatorLibraries)
                     library = paths.windowsPathFor(fs::path(library));
             }
         }
     }
-    ListStatus status = listStatus(tree, mode, processes, simulatorPrograms, libraries);
-    status.unreadable = table->unreadable;
+    return view;
+}
+
+std::optional<ListStatus> lookAtList(const EntryTree &tree, Mode mode, const fs::path &procFolder,
+                                     const std::optional<fs::path> &prefix, const PathMapper &paths,
+                                     const std::vector<std::string> &simulatorPrograms)
+{
+    const std::optional<ProcessView> view = lookAtProcesses(mode, procFolder, prefix, paths, simulatorPrograms);
+    if (!view)
+        return std::nullopt;
+    ListStatus status = listStatus(tree, mode, view->processes, simulatorPrograms, view->simulatorLibraries);
+    status.unreadable = view->unreadable;
     return status;
 }
 
@@ -185,6 +196,28 @@ std::optional<fs::path> prefixOfList(const fs::path &list)
             break;
     }
     return std::nullopt;
+}
+
+std::optional<ProcessSource> processSourceFor(const StartupState &state, const SimulatorLocation *simulator)
+{
+    ProcessSource source;
+#ifdef _WIN32
+    source.paths = state.paths ? state.paths : std::make_shared<IdentityPaths>();
+#else
+    // The programs a list starts run in the prefix that holds it.
+    source.prefix = prefixOfList(state.launchFile);
+    if (!source.prefix)
+        source.prefix = state.winePrefix;
+    if (!source.prefix)
+        return std::nullopt;
+    source.paths = std::make_shared<WinePaths>(*source.prefix, "/");
+#endif
+    if (!simulator && state.host) {
+        std::vector<std::string> ignored;
+        simulator = simulatorOfList(*state.host, state.launchFile, ignored);
+    }
+    source.simulatorPrograms = simulatorProgramsFor(simulator, state.mode);
+    return source;
 }
 
 } // namespace pellugo

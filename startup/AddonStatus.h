@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "startup/Paths.h"
 #include "startup/RunningPrograms.h"
 #include "startup/Simulators.h"
+#include "startup/Startup.h"
 
 namespace pellugo {
 
@@ -79,14 +81,43 @@ struct ListStatus {
                                     const std::vector<std::string> &simulatorPrograms,
                                     const std::optional<std::vector<std::string>> &simulatorLibraries);
 
-// listStatus over the process table `procFolder` lists (see
-// readProcessTable), the simulator's libraries read when `mode` is dll.
-// Nothing when the process table cannot be read.
+// What listStatus needs of the running system, read at one moment.
+struct ProcessView {
+    std::vector<SeenProcess> processes;
+    std::optional<std::vector<std::string>> simulatorLibraries;  // Windows forms, for dll.xml
+    std::size_t unreadable = 0;
+};
+
+// The processes of the prefix `prefix` in the process table `procFolder`
+// lists (see readProcessTable), and when `mode` is dll the libraries of
+// the simulator among them. Nothing when the process table cannot be read.
+// Touches no list: it may run on any thread.
+[[nodiscard]] std::optional<ProcessView> lookAtProcesses(Mode mode, const std::filesystem::path &procFolder,
+                                                         const std::optional<std::filesystem::path> &prefix,
+                                                         const PathMapper &paths,
+                                                         const std::vector<std::string> &simulatorPrograms);
+
+// listStatus over what lookAtProcesses sees. Nothing when the process
+// table cannot be read.
 [[nodiscard]] std::optional<ListStatus> lookAtList(const EntryTree &tree, Mode mode,
                                                    const std::filesystem::path &procFolder,
                                                    const std::optional<std::filesystem::path> &prefix,
                                                    const PathMapper &paths,
                                                    const std::vector<std::string> &simulatorPrograms);
+
+// Where to look for the processes of a list's programs.
+struct ProcessSource {
+    std::optional<std::filesystem::path> prefix;  // Linux: the list's Wine prefix; nothing on Windows
+    std::shared_ptr<const PathMapper> paths;      // that prefix's drives
+    std::vector<std::string> simulatorPrograms;
+};
+
+// The source for the list start-up settled on: on Linux the prefix that
+// holds it (prefixOfList), else the prefix start-up uses; the simulator
+// `simulator`, else the one whose list it is (see simulatorProgramsFor).
+// Nothing on Linux when there is no prefix at all.
+[[nodiscard]] std::optional<ProcessSource> processSourceFor(const StartupState &state,
+                                                            const SimulatorLocation *simulator);
 
 // The Wine prefix a list at the host path `list` lies in: the nearest
 // folder above it with a dosdevices folder; nothing when there is none.
