@@ -56,6 +56,14 @@ public:
             const QRect box(left, opt.rect.top() + (opt.rect.height() - size) / 2, size, size);
             painter->drawImage(box, mark(size));
         }
+        const QString running = runningOf(index);
+        if (!running.isEmpty()) {
+            QRect after = opt.rect;
+            after.setLeft(opt.rect.left() + Margin + opt.fontMetrics.horizontalAdvance(shownText(opt, index)) +
+                          (hasFindings(index) ? MarkGap + markSize(opt) : 0));
+            painter->setPen(greyed(opt.palette));
+            painter->drawText(after, flags, Separator + running);
+        }
         painter->restore();
     }
 
@@ -67,6 +75,9 @@ public:
             size.rwidth() += option.fontMetrics.horizontalAdvance(Separator + addonName);
         if (hasFindings(index))
             size.rwidth() += MarkGap + markSize(option);
+        const QString running = runningOf(index);
+        if (!running.isEmpty())
+            size.rwidth() += option.fontMetrics.horizontalAdvance(Separator + running);
         return size;
     }
 
@@ -138,6 +149,13 @@ private:
             lines.append(line);
         }
         return lines.join(QLatin1Char('\n'));
+    }
+
+    // "[runs]" after a block whose program runs, while the simulator does.
+    [[nodiscard]] static QString runningOf(const QModelIndex &index)
+    {
+        const QString word = index.data(EntryModel::RunningRole).toString();
+        return word.isEmpty() ? word : QLatin1Char('[') + word + QLatin1Char(']');
     }
 
     [[nodiscard]] static bool hasFindings(const QModelIndex &index)
