@@ -31,24 +31,6 @@ std::string_view kindWord(SideCopyKind kind)
     return "";
 }
 
-// `time` as "2026-12-15 06:04:30" in local time, or with `utc` as
-// "2026-12-15T05:04:30Z".
-std::string timeText(std::chrono::system_clock::time_point time, bool utc)
-{
-    // To the nearest second: a file's time comes through two clocks' "now".
-    const std::time_t seconds =
-        std::chrono::system_clock::to_time_t(std::chrono::round<std::chrono::seconds>(time));
-    std::tm parts{};
-#ifdef _WIN32
-    utc ? gmtime_s(&parts, &seconds) : localtime_s(&parts, &seconds);
-#else
-    utc ? gmtime_r(&seconds, &parts) : localtime_r(&seconds, &parts);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, utc ? "%Y-%m-%dT%H:%M:%SZ" : "%Y-%m-%d %H:%M:%S", &parts);
-    return text;
-}
-
 // What a copy holds, as far as it can be read.
 struct Contents {
     bool loads = false;
@@ -77,6 +59,22 @@ std::string blocksText(std::size_t count)
 }
 
 } // namespace
+
+std::string timeText(std::chrono::system_clock::time_point time, bool utc)
+{
+    // To the nearest second: a file's time comes through two clocks' "now".
+    const std::time_t seconds =
+        std::chrono::system_clock::to_time_t(std::chrono::round<std::chrono::seconds>(time));
+    std::tm parts{};
+#ifdef _WIN32
+    utc ? gmtime_s(&parts, &seconds) : localtime_s(&parts, &seconds);
+#else
+    utc ? gmtime_r(&seconds, &parts) : localtime_r(&seconds, &parts);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, utc ? "%Y-%m-%dT%H:%M:%SZ" : "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
 
 std::filesystem::path copyPath(const StartupState &state, const std::string &given)
 {

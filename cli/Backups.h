@@ -10,7 +10,14 @@
 
 #include "startup/Startup.h"
 
+#include <chrono>
+
 namespace pellugo {
+
+// `time` as "2026-12-15 06:04:30" in local time, or with `utc` as
+// "2026-12-15T05:04:30Z", to the nearest second: as the verbs that print a
+// time show it.
+[[nodiscard]] std::string timeText(std::chrono::system_clock::time_point time, bool utc);
 
 // The copy `given` names: a relative path that names nothing in the working
 // folder is looked for beside the list, where the copies are.

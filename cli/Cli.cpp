@@ -11,10 +11,12 @@
 #include "cli/Backups.h"
 #include "cli/CommandLine.h"
 #include "cli/Edit.h"
+#include "cli/Status.h"
 #include "cli/Verbs.h"
 #include "cli/Where.h"
 #include "document/Load.h"
 #include "document/Utf8.h"
+#include "startup/RunningPrograms.h"
 #include "startup/SimulatorLists.h"
 #include "startup/Startup.h"
 #include "startup/Version.h"
@@ -102,6 +104,32 @@ constexpr const char *Usage =
     "                      and addons: per block index, disabled, name, path and\n"
     "                      elements, every element in order as element and value.\n"
     "                      Writes nothing.\n"
+    "  status [--json]     What the simulator actually started. First a line\n"
+    "                      simulator PROGRAMS runs|does not run [process ID since\n"
+    "                      TIME], then one line per add-on block, fields separated\n"
+    "                      by tabs: its position, Name, Path, and for exe.xml runs\n"
+    "                      with one field per process of its program (its id, its\n"
+    "                      start, whether it started before or after the simulator\n"
+    "                      and whether the simulator started it), or does not run;\n"
+    "                      for dll.xml whether the simulator's process has the\n"
+    "                      library loaded. A program is the block's when its full\n"
+    "                      path is the Path (compared as add compares Paths); a\n"
+    "                      Path that is not a full path matches the end of one.\n"
+    "                      The simulator is --sim's, or the one whose list it is,\n"
+    "                      else any known one; its program names are in the\n"
+    "                      simulators' table (fsx.exe, Prepar3D.exe,\n"
+    "                      FlightSimulator.exe, FlightSimulator2024.exe). On Linux\n"
+    "                      only the processes of the list's own Wine prefix count\n"
+    "                      (their WINEPREFIX, else ~/.wine), read from /proc;\n"
+    "                      other users' processes are skipped and counted on\n"
+    "                      standard error. --json: one object with file, mode,\n"
+    "                      prefix, unreadable, simulator (programs, running,\n"
+    "                      process, program, started) and addons: per block index,\n"
+    "                      name, path and running with processes (process,\n"
+    "                      started, afterSimulator, startedBySimulator), or\n"
+    "                      loaded. Times in local time, in JSON UTC. Only looks:\n"
+    "                      nothing is started, stopped or written. Exit status 2\n"
+    "                      when it cannot look.\n"
     "  add --name NAME --path PATH [--args ARGS] [--disabled] [--manual-load] ...\n"
     "                      Append an add-on block as New AddOn builds one for the\n"
     "                      mode, with these values (enabled unless --disabled);\n"
@@ -204,8 +232,8 @@ constexpr const char *Usage =
     "                      msfs2024, msfs2024-store.\n"
     "                      Exit status 2 for an unknown ID or a list that\n"
     "                      simulator does not read.\n"
-    "  --file FILE         The list for list, add, remove, enable, disable, set,\n"
-    "                      backups, diff and restore.\n"
+    "  --file FILE         The list for list, status, add, remove, enable, disable,\n"
+    "                      set, backups, diff and restore.\n"
     "  --name NAME         add: the block's Name; else a SELECTOR.\n"
     "  --path PATH         add: the block's Path; else a SELECTOR.\n"
     "  --index N           A SELECTOR: the block at position N, as list shows it.\n"
@@ -228,8 +256,8 @@ constexpr const char *Usage =
     "                      first, as repair does (the original is kept as\n"
     "                      FILE.unreadable), then change it. restore: restore\n"
     "                      what repair recovers from a damaged BACKUP.\n"
-    "  --json              where, check, list, backups and diff: print JSON\n"
-    "                      (UTF-8).\n"
+    "  --json              where, check, list, status, backups and diff: print\n"
+    "                      JSON (UTF-8).\n"
     "  --                  End of the options: what follows is a command, a FILE\n"
     "                      or an OUT even when it starts with -.\n"
     "  --help              Show this text.\n"
@@ -389,8 +417,12 @@ int runCli(const std::vector<std::string> &args, std::istream &in, std::ostream 
         if (isBlockVerb(command)) {
             std::optional<StartupState> state;
             const std::optional<std::string> named = simList ? simList : line.value("--file");
-            if (const int status = listToEdit(named, line.dllMode, command != "list", env, state, err); status != 0)
+            const bool reads = command == "list" || command == "status";
+            if (const int status = listToEdit(named, line.dllMode, !reads, env, state, err); status != 0)
                 return status;
+            if (command == "status")
+                return runStatus(*state, simList ? simulatorById(*line.value("--sim")) : nullptr, json,
+                                 systemProcFolder(), out, err);
             return command == "list" ? runList(*state, json, out, err)
                                      : runEdit(*state, editRequestOf(line, in), out, err);
         }

@@ -8,7 +8,7 @@ namespace pellugo {
 
 namespace {
 
-const std::vector<std::string_view> BlockVerbs{"list", "add", "remove", "enable", "disable", "set"};
+const std::vector<std::string_view> BlockVerbs{"list", "status", "add", "remove", "enable", "disable", "set"};
 const std::vector<std::string_view> BackupVerbs{"backups", "diff", "restore"};
 
 // The other commands: how many words each takes after it, --sim counted
@@ -142,7 +142,7 @@ std::optional<std::string> wrongForCommand(const CommandLine &line)
         } else if (!line.has("--name") || !line.has("--path")) {
             return "add takes --name NAME and --path PATH, or --block FILE";
         }
-    } else if (command != "list") {
+    } else if (command != "list" && command != "status") {
         const auto selectors = std::count_if(line.options.begin(), line.options.end(), [](const auto &option) {
             return option.first == "--name" || option.first == "--path" || option.first == "--index";
         });
@@ -162,14 +162,14 @@ const std::vector<OptionUse> &optionUses()
     static const std::vector<std::string_view> selectors{"remove", "enable", "disable", "set"};
     static const std::vector<std::string_view> addOnly{"add"};
     static const std::vector<std::string_view> writers{"add", "remove", "enable", "disable", "set", "restore"};
-    static const std::vector<std::string_view> lists{"list", "add", "remove", "enable", "disable",
+    static const std::vector<std::string_view> lists{"list", "status", "add", "remove", "enable", "disable",
                                                      "set", "backups", "diff", "restore"};
     static const std::vector<OptionUse> uses{
         {"--all", "", {"where", "remove", "enable", "disable", "set"}},
-        {"--json", "", {"where", "check", "list", "backups", "diff"}},
+        {"--json", "", {"where", "check", "list", "status", "backups", "diff"}},
         {"--sim", "an ID",
-         {"dump", "rewrite", "check", "repair", "list", "add", "remove", "enable", "disable", "set", "backups", "diff",
-          "restore"}},
+         {"dump", "rewrite", "check", "repair", "list", "status", "add", "remove", "enable", "disable", "set", "backups",
+          "diff", "restore"}},
         {"--file", "a FILE", lists},
         {"--dry-run", "", writers},
         {"--repair", "", writers},

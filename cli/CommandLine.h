@@ -50,7 +50,7 @@ struct WrongCommandLine {
 [[nodiscard]] std::variant<CommandLine, WrongCommandLine> parseCommandLine(const std::vector<std::string> &args);
 
 // True for the verbs that work on the add-on blocks of the list start-up
-// settles on: list, add, remove, enable, disable and set.
+// settles on: list, status, add, remove, enable, disable and set.
 [[nodiscard]] bool isBlockVerb(std::string_view command);
 
 // True for the verbs on the copies kept of that list: backups, diff and

@@ -38,27 +38,36 @@ namespace {
 //   gameengineer.net/microsoft-flight-sim-2024-best-usercfg-opt-for-dlss-4-0).
 // The lists for all users count as installed when the same version is
 // installed for the current user: its per-user folder holds Prepar3D.cfg.
+//
+// The simulators' own programs, which `status` looks for among the running
+// processes:
+// - Prepar3D: "Prepar3D.exe", the maker's SDK overview calls it the
+//   primary tool (prepar3d.com/SDK/sdk%20overview.html); every version
+//   and both lists of a version are run by it.
+// - FSX and its Steam Edition: "fsx.exe"; Microsoft Flight Simulator
+//   2020: "FlightSimulator.exe"; 2024: "FlightSimulator2024.exe". No public
+//   page found confirms these three names.
 constexpr std::array Table{
-    SimulatorLocation{"fsx", "Microsoft Flight Simulator X", UserFolder::AppData, "Microsoft\\FSX\\", true, true, 314160, 32, "fsx.cfg", ""},
+    SimulatorLocation{"fsx", "Microsoft Flight Simulator X", UserFolder::AppData, "Microsoft\\FSX\\", true, true, 314160, 32, "fsx.cfg", "", "fsx.exe"},
     SimulatorLocation{"fsx-se", "Microsoft Flight Simulator X: Steam Edition (beside the boxed one)", UserFolder::AppData,
-                      "Microsoft\\FSX-SE\\", true, true, 314160, 32, "fsx_se.cfg", ""},
-    SimulatorLocation{"p3d4", "Prepar3D v4", UserFolder::AppData, "Lockheed Martin\\Prepar3D v4\\", true, true, 0, 64, "Prepar3D.cfg", ""},
-    SimulatorLocation{"p3d5", "Prepar3D v5", UserFolder::AppData, "Lockheed Martin\\Prepar3D v5\\", true, true, 0, 64, "Prepar3D.cfg", ""},
-    SimulatorLocation{"p3d6", "Prepar3D v6", UserFolder::AppData, "Lockheed Martin\\Prepar3D v6\\", true, true, 0, 64, "Prepar3D.cfg", ""},
+                      "Microsoft\\FSX-SE\\", true, true, 314160, 32, "fsx_se.cfg", "", "fsx.exe"},
+    SimulatorLocation{"p3d4", "Prepar3D v4", UserFolder::AppData, "Lockheed Martin\\Prepar3D v4\\", true, true, 0, 64, "Prepar3D.cfg", "", "Prepar3D.exe"},
+    SimulatorLocation{"p3d5", "Prepar3D v5", UserFolder::AppData, "Lockheed Martin\\Prepar3D v5\\", true, true, 0, 64, "Prepar3D.cfg", "", "Prepar3D.exe"},
+    SimulatorLocation{"p3d6", "Prepar3D v6", UserFolder::AppData, "Lockheed Martin\\Prepar3D v6\\", true, true, 0, 64, "Prepar3D.cfg", "", "Prepar3D.exe"},
     SimulatorLocation{"p3d4-all", "Prepar3D v4, all users", UserFolder::CommonAppData, "Lockheed Martin\\Prepar3D v4\\",
-                      true, true, 0, 64, "Prepar3D.cfg", "p3d4"},
+                      true, true, 0, 64, "Prepar3D.cfg", "p3d4", "Prepar3D.exe"},
     SimulatorLocation{"p3d5-all", "Prepar3D v5, all users", UserFolder::CommonAppData, "Lockheed Martin\\Prepar3D v5\\",
-                      true, true, 0, 64, "Prepar3D.cfg", "p3d5"},
+                      true, true, 0, 64, "Prepar3D.cfg", "p3d5", "Prepar3D.exe"},
     SimulatorLocation{"p3d6-all", "Prepar3D v6, all users", UserFolder::CommonAppData, "Lockheed Martin\\Prepar3D v6\\",
-                      true, true, 0, 64, "Prepar3D.cfg", "p3d6"},
+                      true, true, 0, 64, "Prepar3D.cfg", "p3d6", "Prepar3D.exe"},
     SimulatorLocation{"msfs2020-store", "Microsoft Flight Simulator (2020), Microsoft Store", UserFolder::LocalAppData,
-                      "Packages\\Microsoft.FlightSimulator_8wekyb3d8bbwe\\LocalCache\\", true, false, 0, 64, "UserCfg.opt", ""},
+                      "Packages\\Microsoft.FlightSimulator_8wekyb3d8bbwe\\LocalCache\\", true, false, 0, 64, "UserCfg.opt", "", "FlightSimulator.exe"},
     SimulatorLocation{"msfs2020", "Microsoft Flight Simulator (2020), Steam", UserFolder::AppData,
-                      "Microsoft Flight Simulator\\", true, false, 1250410, 64, "UserCfg.opt", ""},
+                      "Microsoft Flight Simulator\\", true, false, 1250410, 64, "UserCfg.opt", "", "FlightSimulator.exe"},
     SimulatorLocation{"msfs2024-store", "Microsoft Flight Simulator 2024, Microsoft Store", UserFolder::LocalAppData,
-                      "Packages\\Microsoft.Limitless_8wekyb3d8bbwe\\LocalCache\\", true, false, 0, 64, "UserCfg.opt", ""},
+                      "Packages\\Microsoft.Limitless_8wekyb3d8bbwe\\LocalCache\\", true, false, 0, 64, "UserCfg.opt", "", "FlightSimulator2024.exe"},
     SimulatorLocation{"msfs2024", "Microsoft Flight Simulator 2024, Steam", UserFolder::AppData,
-                      "Microsoft Flight Simulator 2024\\", true, false, 2537590, 64, "UserCfg.opt", ""},
+                      "Microsoft Flight Simulator 2024\\", true, false, 2537590, 64, "UserCfg.opt", "", "FlightSimulator2024.exe"},
 };
 
 } // namespace

@@ -38,6 +38,9 @@ struct SimulatorLocation {
     // current-user location, whose settings file says whether that version
     // is installed for this user. Empty for the others.
     std::string_view userId;
+    // The file name of the simulator's own program, as its process shows
+    // it: what `status` looks for to tell whether the simulator runs.
+    std::string_view program;
 };
 
 // Every known location, the designed one first.

@@ -1,5 +1,9 @@
 #include "startup/Texts.h"
 
+#include <ctime>
+
+#include "startup/AddonStatus.h"
+
 namespace pellugo {
 
 bool isGermanLanguage(std::uint32_t systemLangId)
@@ -362,6 +366,67 @@ std::string nothingToPasteMessage(const Texts &texts, const std::vector<PasteWar
                          : "The clipboard holds no add-on block (<Launch.Addon> … </Launch.Addon>); nothing was "
                            "changed.")
         + warningLines(texts, warnings, mode);
+}
+
+namespace {
+
+// `time` in local time, to the second.
+std::string localTimeText(std::chrono::system_clock::time_point time)
+{
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::round<std::chrono::seconds>(time));
+    std::tm parts{};
+#ifdef _WIN32
+    localtime_s(&parts, &seconds);
+#else
+    localtime_r(&seconds, &parts);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
+
+} // namespace
+
+std::string runMark(const Texts &texts, const AddonStatus &addon, Mode mode)
+{
+    const bool de = texts.german;
+    if (mode == Mode::Dll) {
+        if (!addon.loaded)
+            return {};
+        return *addon.loaded ? (de ? "geladen" : "loaded") : (de ? "nicht geladen" : "not loaded");
+    }
+    return addon.runs.empty() ? (de ? "läuft nicht" : "does not run") : (de ? "läuft" : "runs");
+}
+
+std::string runTip(const Texts &texts, const AddonStatus &addon, Mode mode)
+{
+    const bool de = texts.german;
+    if (mode == Mode::Dll) {
+        if (!addon.loaded)
+            return {};
+        return *addon.loaded ? (de ? "Der Simulator hat diese Bibliothek geladen." : "The simulator has loaded this library.")
+                             : (de ? "Der Simulator hat diese Bibliothek nicht geladen."
+                                   : "The simulator has not loaded this library.");
+    }
+    if (addon.runs.empty())
+        return de ? "Das Programm läuft nicht." : "The program does not run.";
+    std::string tip;
+    for (const ProgramRun &run : addon.runs) {
+        const std::string since = localTimeText(run.process.started);
+        const std::string id = std::to_string(run.process.id);
+        std::string line;
+        if (run.startedBySimulator)
+            line = de ? "Läuft seit " + since + " (Prozess " + id + "), vom Simulator gestartet."
+                      : "Runs since " + since + " (process " + id + "), started by the simulator.";
+        else if (run.afterSimulator)
+            line = de ? "Läuft seit " + since + " (Prozess " + id + "), nach dem Simulator, aber nicht von ihm gestartet."
+                      : "Runs since " + since + " (process " + id + "), started after the simulator but not by it.";
+        else
+            line = de ? "Läuft seit " + since + " (Prozess " + id + "), schon vor dem Simulator gestartet."
+                      : "Runs since " + since + " (process " + id + "), started before the simulator.";
+        tip += (tip.empty() ? "" : "\n") + line;
+    }
+    return tip;
 }
 
 } // namespace pellugo

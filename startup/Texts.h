@@ -14,6 +14,8 @@
 
 namespace pellugo {
 
+struct AddonStatus;
+
 // German exactly when the primary language (low 8 bits) of a Windows
 // language identifier is 7.
 [[nodiscard]] bool isGermanLanguage(std::uint32_t systemLangId);
@@ -139,6 +141,15 @@ enum class ChangeKind { Changed, Deleted, Created };
 
 // The accessible name of Del AddOn, naming the block it deletes.
 [[nodiscard]] std::string deleteButtonName(const Texts &texts, std::string_view addonName);
+
+// The word after an add-on block's name in the tree while the simulator
+// runs: whether its program runs (exe.xml) or the simulator has its library
+// loaded (dll.xml); empty when that is not known.
+[[nodiscard]] std::string runMark(const Texts &texts, const AddonStatus &addon, Mode mode);
+
+// The block's tooltip lines about the same: for each process of its
+// program since when it runs and whether the simulator started it.
+[[nodiscard]] std::string runTip(const Texts &texts, const AddonStatus &addon, Mode mode);
 
 // The texts for a language identifier; the messages name `launchFileName`
 // (the short name at start-up) whole. `makerUrl` ends the logo's hint.

@@ -89,13 +89,19 @@ QVariant EntryModel::data(const QModelIndex &index, int role) const
         if (!findings.empty())
             return QString::fromStdString(findings);
     }
+    const auto run = m_runMarks.find(&item);
+    if (role == RunningRole && run != m_runMarks.end() && !run->second.mark.empty())
+        return QString::fromStdString(run->second.mark);
     if (role == Qt::ToolTipRole) {
         // An element row says what the simulator does with the element; a
-        // row with findings says why the add-on does not start.
+        // row with findings says why the add-on does not start; a block
+        // whose program runs says since when.
         std::string tip = elementHelpFor(item, m_mode, m_german);
         const std::string findings = findingsOf(item);
         if (!findings.empty())
             tip += (tip.empty() ? "" : "\n\n") + findings;
+        if (run != m_runMarks.end() && !run->second.tip.empty())
+            tip += (tip.empty() ? "" : "\n\n") + run->second.tip;
         if (!tip.empty())
             return QString::fromStdString(tip);
     }
@@ -139,6 +145,18 @@ std::string EntryModel::findingsOf(const Item &item) const
 void EntryModel::dropFindings()
 {
     m_findings.clear();
+    m_runMarks.clear();
+}
+
+void EntryModel::setRunMarks(std::unordered_map<const Item *, RunMark> marks)
+{
+    if (marks == m_runMarks)
+        return;
+    m_runMarks = std::move(marks);
+    // Marks stand on root-level rows only; a row that lost its mark changes too.
+    if (!m_tree.empty())
+        emit dataChanged(index(0, 0), index(static_cast<int>(m_tree.roots().size()) - 1, 0),
+                         {RunningRole, Qt::ToolTipRole});
 }
 
 Qt::ItemFlags EntryModel::flags(const QModelIndex &index) const

@@ -28,6 +28,17 @@ public:
         // the first root-level row carries the findings about the whole
         // list. No data for rows without findings.
         FindingsRole,
+        // While the simulator runs: whether an add-on block's program runs
+        // or its library is loaded, one word for after the block's name. No
+        // data otherwise.
+        RunningRole,
+    };
+
+    // What the tree shows of a block while the simulator runs.
+    struct RunMark {
+        std::string mark;  // the word after the name
+        std::string tip;   // since when, and whether the simulator started it
+        friend bool operator==(const RunMark &, const RunMark &) = default;
     };
 
     // For a screen reader, a block row's Qt::AccessibleTextRole is its item
@@ -56,6 +67,10 @@ public:
     // The text of the findings shown on `item`'s row; empty for none.
     [[nodiscard]] std::string findingsOf(const Item &item) const;
 
+    // The run marks of the latest look at the running programs, by block;
+    // none when the simulator does not run. Dropped as findings are.
+    void setRunMarks(std::unordered_map<const Item *, RunMark> marks);
+
     // Changes of the entry tree, each announced to the views.
     // Stores the value of `item`; for a block's Name the block's row changes.
     void setValue(const Item &item, std::string value);
@@ -79,6 +94,7 @@ private:
     Mode m_mode = Mode::Exe;
     bool m_german = false;
     std::unordered_map<const Item *, std::string> m_findings;
+    std::unordered_map<const Item *, RunMark> m_runMarks;
 };
 
 } // namespace pellugo

@@ -85,6 +85,14 @@ public:
             const QRect box(end + MarkGap, opt.rect.top() + (opt.rect.height() - mark) / 2, mark, mark);
             painter->drawImage(box, this->mark(mark));
         }
+        const QString running = runningOf(index);
+        if (!running.isEmpty()) {
+            QRect after = opt.rect;
+            after.setLeft(opt.rect.left() + Margin + opt.fontMetrics.horizontalAdvance(shownText(opt, index)) +
+                          (hasFindings(index) ? MarkGap + markSize(opt) : 0));
+            painter->setPen(greyed(opt.palette));
+            painter->drawText(after, flags, Separator + running);
+        }
         painter->restore();
     }
 
@@ -96,6 +104,9 @@ public:
             size.rwidth() += option.fontMetrics.horizontalAdvance(Separator + addonName);
         if (hasFindings(index))
             size.rwidth() += MarkGap + markSize(option);
+        const QString running = runningOf(index);
+        if (!running.isEmpty())
+            size.rwidth() += option.fontMetrics.horizontalAdvance(Separator + running);
         return size;
     }
 
@@ -169,6 +180,13 @@ private:
             lines.append(line);
         }
         return lines.join(QLatin1Char('\n'));
+    }
+
+    // "[runs]" after a block whose program runs, while the simulator does.
+    [[nodiscard]] static QString runningOf(const QModelIndex &index)
+    {
+        const QString word = index.data(EntryModel::RunningRole).toString();
+        return word.isEmpty() ? word : QLatin1Char('[') + word + QLatin1Char(']');
     }
 
     [[nodiscard]] static bool hasFindings(const QModelIndex &index)

@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include "document/PastedBlocks.h"
 #include "document/Vocabulary.h"
 #include "document/Save.h"
+#include "startup/AddonStatus.h"
 #include "startup/LaunchListPolicy.h"
 #include "window/Artwork.h"
 #include "window/ControlNames.h"
@@ -36,6 +38,7 @@
 #include "window/FormDesign.h"
 #include "window/Picture.h"
 #include "window/QtTranslations.h"
+#include "window/RunWatch.h"
 
 namespace pellugo {
 
@@ -206,6 +209,9 @@ TForm1::TForm1(StartupSteps startup, Dialogs &dialogs, QWidget *parent)
     };
     connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, nameSelected);
     connect(m_model, &QAbstractItemModel::dataChanged, this, nameSelected);
+    m_runWatch = new RunWatch(
+        [this](const ProcessView &view, const ProcessSource &source) { guarded([&] { showRunning(view, source); }); },
+        this);
 
     FormCreate();
 }
@@ -218,6 +224,8 @@ TForm1::~TForm1()
     disconnect(tree->selectionModel(), nullptr, this, nullptr);
     disconnect(Edit1, nullptr, this, nullptr);
     Edit1->removeEventFilter(this);
+    // Its last look ends before the tree it marks goes.
+    delete m_runWatch;
     delete tree;
     delete m_model;
     // Qt speaks the window's language only while the window lives.
@@ -307,6 +315,21 @@ void TForm1::openList()
     if (!m_opened.backupError.empty())
         showFailure(q(m_opened.backupError));
     judgeOpenedList();
+    m_runWatch->watch(processSourceFor(m_state, nullptr), m_state.mode);
+}
+
+void TForm1::showRunning(const ProcessView &view, const ProcessSource &source)
+{
+    const ListStatus status =
+        listStatus(m_entries, m_state.mode, view.processes, source.simulatorPrograms, view.simulatorLibraries);
+    std::unordered_map<const Item *, EntryModel::RunMark> marks;
+    if (status.simulator) {
+        const std::vector<std::size_t> rows = blockRows(m_entries);
+        for (const AddonStatus &addon : status.addons)
+            marks[m_entries.roots()[rows[addon.index - 1]].get()] = {runMark(m_state.texts, addon, m_state.mode),
+                                                                     runTip(m_state.texts, addon, m_state.mode)};
+    }
+    m_model->setRunMarks(std::move(marks));
 }
 
 // ---- Why an add-on does not start ----

@@ -28,6 +28,9 @@ class Dialogs;
 class EntryModel;
 class EntryTreeView;
 class Picture;
+class RunWatch;
+struct ProcessSource;
+struct ProcessView;
 
 class TForm1 final : public QWidget {
     Q_OBJECT
@@ -120,6 +123,10 @@ private:
     // Shows the findings about the selected item's add-on block, or about
     // the whole list for a header item, in FindingsLabel.
     void showFindings();
+    // Marks in the tree which add-on blocks' programs run, or libraries are
+    // loaded, in what the running-programs watch saw; no marks while the
+    // simulator does not run.
+    void showRunning(const ProcessView &view, const ProcessSource &source);
     // Opens the launch list as the opening policy decides and shows the outcome.
     void openList();
     // Writes the list after the save question's Yes, first asking what to do
@@ -156,6 +163,8 @@ private:
     // The list was opened before the window first showed.
     bool m_judgeAfterPaint = false;
     std::vector<EntryFinding> m_findings;
+    // Looks at the running programs of the open list every few seconds.
+    RunWatch *m_runWatch = nullptr;
     int m_openFilterIndex = 1;
     // The list as it was when the desktop session got leave to end; the
     // close that follows needs no second question while it is unchanged.

@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"IndexMissingItsNumber"}, {"remove", "--index"}, "wrong: --index takes a number"},
         ParseCase{{"ArgsMissingItsValue"}, {"add", "--args"}, "wrong: --args takes ARGS"},
         ParseCase{{"OptionOfOtherCommands"}, {"where", "--file", "a.xml"},
-                  "wrong: --file is for list, add, remove, enable, disable, set, backups, diff and restore only"},
+                  "wrong: --file is for list, status, add, remove, enable, disable, set, backups, diff and restore only"},
         ParseCase{{"AddOnlyOptionOnRemove"}, {"remove", "--index", "1", "--manual-load"},
                   "wrong: --manual-load is for add only"},
         ParseCase{{"SelectorOptionOnList"}, {"list", "--index", "1"},
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"OnlyOptions"}, {"-d", "--json"}, "wrong: no command given"},
         ParseCase{{"UnknownCommand"}, {"frobnicate", "a.xml"}, "wrong: unknown command \"frobnicate\""},
         ParseCase{{"UnknownCommandWithAnOption"}, {"frobnicate", "--json"},
-                  "wrong: --json is for where, check, list, backups and diff only"},
+                  "wrong: --json is for where, check, list, status, backups and diff only"},
         ParseCase{{"DumpWithoutFile"}, {"dump"}, "wrong: dump takes one FILE"},
         ParseCase{{"DumpWithTwoFiles"}, {"dump", "a.xml", "b.xml"}, "wrong: dump takes one FILE"},
         ParseCase{{"DumpWithSim"}, {"dump", "--sim", "fsx"}, "dump --sim=fsx"},
@@ -129,6 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "wrong: repair takes FILE and an optional OUT"},
         ParseCase{{"WhereWithAWord"}, {"where", "all"}, "wrong: where takes no arguments"},
         ParseCase{{"ListWithAFile"}, {"list", "a.xml"}, "wrong: list takes no FILE; name the list with --file FILE"},
+        ParseCase{{"StatusWithAFile"}, {"status", "a.xml"},
+                  "wrong: status takes no FILE; name the list with --file FILE"},
+        ParseCase{{"StatusOfASimulatorsList"}, {"-d", "status", "--sim", "p3d5", "--json"}, "-d status --json --sim=p3d5"},
+        ParseCase{{"StatusTakesNoSelector"}, {"status", "--name", "Radar"},
+                  "wrong: --name is for add, remove, enable, disable and set only"},
         ParseCase{{"SetWithoutValue"}, {"set", "--index", "1", "Name"},
                   "wrong: set takes a selector, an ELEMENT and a VALUE"},
 
@@ -181,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"RepairOnDiff"}, {"diff", "--repair"},
                   "wrong: --repair is for add, remove, enable, disable, set and restore only"},
         ParseCase{{"JsonOnRestore"}, {"restore", "a.bak", "--json"},
-                  "wrong: --json is for where, check, list, backups and diff only"}),
+                  "wrong: --json is for where, check, list, status, backups and diff only"}),
     RowLabel());
 
 // A value as it may be given, and what is said about it wherever it stands;

@@ -7,6 +7,7 @@
 
 #include "document/tests/support/TableTest.h"
 #include "startup/Environment.h"
+#include "startup/AddonStatus.h"
 #include "startup/Texts.h"
 
 namespace pellugo {
@@ -229,6 +230,66 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"GermanNoName", German, "Disabled", true, "", "Disabled eines AddOns ohne Namen",
                  "AddOn ohne Namen l\xC3\xB6schen"},
         NameCase{"HeaderItem", English, "Filename", false, "", "Filename", "Delete the add-on without a name"}),
+    RowLabel());
+
+// What the tree says of a block while the simulator runs, in both languages;
+// German spelled out in UTF-8 bytes.
+struct RunCase : TableRow {
+    Mode mode;
+    std::vector<ProgramRun> runs;
+    std::optional<bool> loaded;
+    const char *english;      // the mark
+    const char *german;
+    const char *englishTip;   // a part of the tooltip; "" for none at all
+    const char *germanTip;
+};
+
+class RunTexts : public testing::TestWithParam<RunCase> {};
+
+TEST_P(RunTexts, SayWhetherTheProgramRunsAndWhoStartedIt)
+{
+    const RunCase &row = GetParam();
+    AddonStatus addon;
+    addon.runs = row.runs;
+    addon.loaded = row.loaded;
+    const Texts english = makeTexts(English, "exe.xml", "");
+    const Texts german = makeTexts(German, "exe.xml", "");
+    EXPECT_EQ(runMark(english, addon, row.mode), row.english);
+    EXPECT_EQ(runMark(german, addon, row.mode), row.german);
+    const std::string englishTip = runTip(english, addon, row.mode);
+    const std::string germanTip = runTip(german, addon, row.mode);
+    if (*row.englishTip == '\0') {
+        EXPECT_EQ(englishTip, "");
+        EXPECT_EQ(germanTip, "");
+    } else {
+        EXPECT_NE(englishTip.find(row.englishTip), std::string::npos) << englishTip;
+        EXPECT_NE(germanTip.find(row.germanTip), std::string::npos) << germanTip;
+    }
+}
+
+ProgramRun runOf(long id, bool after, bool bySimulator)
+{
+    ProgramRun run;
+    run.process.id = id;
+    run.afterSimulator = after;
+    run.startedBySimulator = bySimulator;
+    return run;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, RunTexts,
+    testing::Values(
+        RunCase{{"NotRunning"}, Mode::Exe, {}, std::nullopt, "does not run", "l\xC3\xA4uft nicht", "does not run", "l\xC3\xA4uft nicht"},
+        RunCase{{"StartedBySimulator"}, Mode::Exe, {runOf(7, true, true)}, std::nullopt, "runs", "l\xC3\xA4uft",
+                "(process 7), started by the simulator", "(Prozess 7), vom Simulator gestartet"},
+        RunCase{{"AfterButNotBySimulator"}, Mode::Exe, {runOf(7, true, false)}, std::nullopt, "runs", "l\xC3\xA4uft",
+                "after the simulator but not by it", "nach dem Simulator, aber nicht von ihm"},
+        RunCase{{"BeforeSimulator"}, Mode::Exe, {runOf(7, false, false)}, std::nullopt, "runs", "l\xC3\xA4uft",
+                "before the simulator", "vor dem Simulator"},
+        RunCase{{"LibraryLoaded"}, Mode::Dll, {}, true, "loaded", "geladen", "has loaded", "hat diese Bibliothek geladen"},
+        RunCase{{"LibraryNotLoaded"}, Mode::Dll, {}, false, "not loaded", "nicht geladen", "has not loaded",
+                "nicht geladen"},
+        RunCase{{"LibrariesUnknown"}, Mode::Dll, {}, std::nullopt, "", "", "", ""}),
     RowLabel());
 
 } // namespace

@@ -1,0 +1,223 @@
+#include "startup/AddonStatus.h"
+
+#include <algorithm>
+#include <map>
+#include <system_error>
+
+#include "document/AddonBlocks.h"
+#include "document/Text.h"
+#include "startup/SimulatorLists.h"
+
+namespace pellugo {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder as it is on disk, links resolved, so that a prefix named through
+// a link is the same prefix.
+fs::path resolved(const fs::path &folder)
+{
+    std::error_code error;
+    fs::path path = fs::weakly_canonical(folder, error);
+    if (error)
+        path = folder.lexically_normal();
+    // "/p/" and "/p" are one folder.
+    if (!path.has_filename() && path.has_parent_path())
+        path = path.parent_path();
+    return path;
+}
+
+// "C:\...", "C:/...", "\\server\..." and "\..." (the current drive's root).
+bool isFullWindowsPath(std::string_view path)
+{
+    if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/'))
+        return true;
+    return !path.empty() && (path[0] == '\\' || path[0] == '/');
+}
+
+bool oldestFirst(const SeenProcess &a, const SeenProcess &b)
+{
+    return a.started != b.started ? a.started < b.started : a.id < b.id;
+}
+
+// The oldest of `ordered` (oldest first) whose program's file name is one
+// of `programs`.
+std::optional<SeenProcess> simulatorAmong(const std::vector<SeenProcess> &ordered,
+                                          const std::vector<std::string> &programs)
+{
+    for (const SeenProcess &process : ordered) {
+        const std::string file = lowerAZ(fileNamePart(process.program));
+        if (std::any_of(programs.begin(), programs.end(),
+                        [&](const std::string &program) { return lowerAZ(program) == file; }))
+            return process;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<SeenProcess> processesIn(const ProcessTable &table, const std::optional<fs::path> &prefix,
+                                     const PathMapper &paths)
+{
+    std::optional<fs::path> wanted;
+    if (prefix)
+        wanted = resolved(*prefix);
+    // Most processes share a few prefixes: resolve each folder once.
+    std::map<fs::path, fs::path> resolvedPrefixes;
+    std::vector<SeenProcess> seen;
+    for (const RunningProcess &process : table.processes) {
+        if (wanted) {
+            if (!process.winePrefix)
+                continue;
+            auto found = resolvedPrefixes.find(*process.winePrefix);
+            if (found == resolvedPrefixes.end())
+                found = resolvedPrefixes.emplace(*process.winePrefix, resolved(*process.winePrefix)).first;
+            if (found->second != *wanted)
+                continue;
+        }
+        SeenProcess one{process.id, process.parentId, process.program, process.started};
+        // A unix path is what a program started by its host path shows.
+        if (wanted && process.program.starts_with('/'))
+            one.program = paths.windowsPathFor(fs::path(process.program));
+        seen.push_back(std::move(one));
+    }
+    return seen;
+}
+
+bool namesFile(std::string_view blockPath, std::string_view file)
+{
+    if (blockPath.empty())
+        return false;
+    const std::string fileKey = pathKey(file);
+    const std::string pathText = pathKey(blockPath);
+    if (isFullWindowsPath(blockPath))
+        return fileKey == pathText;
+    return fileKey.size() > pathText.size() && fileKey.ends_with(pathText) &&
+           fileKey[fileKey.size() - pathText.size() - 1] == '\\';
+}
+
+std::vector<std::string> simulatorProgramsFor(const SimulatorLocation *location, Mode mode)
+{
+    if (location)
+        return {std::string(location->program)};
+    std::vector<std::string> programs;
+    for (const SimulatorLocation &known : knownSimulators()) {
+        const bool reads = mode == Mode::Dll ? known.dllList : known.exeList;
+        const std::string program(known.program);
+        if (reads && std::find(programs.begin(), programs.end(), program) == programs.end())
+            programs.push_back(program);
+    }
+    return programs;
+}
+
+ListStatus listStatus(const EntryTree &tree, Mode mode, const std::vector<SeenProcess> &processes,
+                      const std::vector<std::string> &simulatorPrograms,
+                      const std::optional<std::vector<std::string>> &simulatorLibraries)
+{
+    ListStatus status;
+    status.simulatorPrograms = simulatorPrograms;
+    std::vector<SeenProcess> ordered = processes;
+    std::sort(ordered.begin(), ordered.end(), oldestFirst);
+    status.simulator = simulatorAmong(ordered, simulatorPrograms);
+    const std::vector<std::size_t> rows = blockRows(tree);
+    for (std::size_t position = 1; position <= rows.size(); ++position) {
+        const Item &block = *tree.roots()[rows[position - 1]];
+        AddonStatus addon;
+        addon.index = position;
+        addon.name = fieldValue(tree, block, AddonField::Name);
+        addon.path = fieldValue(tree, block, AddonField::Path);
+        const std::string path = addon.path.value_or("");
+        if (mode == Mode::Dll) {
+            if (status.simulator && simulatorLibraries)
+                addon.loaded = std::any_of(simulatorLibraries->begin(), simulatorLibraries->end(),
+                                           [&](const std::string &library) { return namesFile(path, library); });
+        } else {
+            for (const SeenProcess &process : ordered) {
+                if (!namesFile(path, process.program) || (status.simulator && process.id == status.simulator->id))
+                    continue;
+                ProgramRun run{process};
+                if (status.simulator) {
+                    run.afterSimulator = process.started >= status.simulator->started;
+                    run.startedBySimulator = process.parentId == status.simulator->id;
+                }
+                addon.runs.push_back(std::move(run));
+            }
+        }
+        status.addons.push_back(std::move(addon));
+    }
+    return status;
+}
+
+std::optional<ProcessView> lookAtProcesses(Mode mode, const fs::path &procFolder, const std::optional<fs::path> &prefix,
+                                           const PathMapper &paths, const std::vector<std::string> &simulatorPrograms)
+{
+    const std::optional<ProcessTable> table = readProcessTable(procFolder);
+    if (!table)
+        return std::nullopt;
+    ProcessView view;
+    view.processes = processesIn(*table, prefix, paths);
+    view.unreadable = table->unreadable;
+    // The simulator's libraries matter only for dll.xml's blocks.
+    if (mode == Mode::Dll) {
+        std::vector<SeenProcess> ordered = view.processes;
+        std::sort(ordered.begin(), ordered.end(), oldestFirst);
+        if (const std::optional<SeenProcess> simulator = simulatorAmong(ordered, simulatorPrograms)) {
+            view.simulatorLibraries = loadedLibraries(procFolder, simulator->id);
+            // On Linux the maps name host paths; the list names Windows ones.
+            if (view.simulatorLibraries && prefix) {
+                for (std::string &library : *view.simulatorLibraries)
+                    library = paths.windowsPathFor(fs::path(library));
+            }
+        }
+    }
+    return view;
+}
+
+std::optional<ListStatus> lookAtList(const EntryTree &tree, Mode mode, const fs::path &procFolder,
+                                     const std::optional<fs::path> &prefix, const PathMapper &paths,
+                                     const std::vector<std::string> &simulatorPrograms)
+{
+    const std::optional<ProcessView> view = lookAtProcesses(mode, procFolder, prefix, paths, simulatorPrograms);
+    if (!view)
+        return std::nullopt;
+    ListStatus status = listStatus(tree, mode, view->processes, simulatorPrograms, view->simulatorLibraries);
+    status.unreadable = view->unreadable;
+    return status;
+}
+
+std::optional<fs::path> prefixOfList(const fs::path &list)
+{
+    std::error_code error;
+    for (fs::path folder = list.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        if (fs::is_directory(folder / "dosdevices", error))
+            return folder;
+        if (folder == folder.root_path())
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<ProcessSource> processSourceFor(const StartupState &state, const SimulatorLocation *simulator)
+{
+    ProcessSource source;
+#ifdef _WIN32
+    source.paths = state.paths ? state.paths : std::make_shared<IdentityPaths>();
+#else
+    // The programs a list starts run in the prefix that holds it.
+    source.prefix = prefixOfList(state.launchFile);
+    if (!source.prefix)
+        source.prefix = state.winePrefix;
+    if (!source.prefix)
+        return std::nullopt;
+    source.paths = std::make_shared<WinePaths>(*source.prefix, "/");
+#endif
+    if (!simulator && state.host) {
+        std::vector<std::string> ignored;
+        simulator = simulatorOfList(*state.host, state.launchFile, ignored);
+    }
+    source.simulatorPrograms = simulatorProgramsFor(simulator, state.mode);
+    return source;
+}
+
+} // namespace pellugo
