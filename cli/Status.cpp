@@ -35,7 +35,10 @@ std::string processText(const ProgramRun &run, bool simulatorRuns)
     std::string text = "process " + std::to_string(run.process.id) + " since " + timeText(run.process.started, false);
     if (simulatorRuns) {
         text += run.afterSimulator ? ", after the simulator" : ", before the simulator";
-        text += run.startedBySimulator ? ", started by it" : ", not started by it";
+        if (run.startedBySimulator)
+            text += *run.startedBySimulator ? ", started by it" : ", not started by it";
+        else
+            text += ", by it or not cannot be told";
     }
     return text;
 }
@@ -116,7 +119,7 @@ void printJson(const ListStatus &status, const StartupState &state, const std::o
                 writer.key("afterSimulator");
                 simulatorRuns ? writer.value(run.afterSimulator) : writer.null();
                 writer.key("startedBySimulator");
-                simulatorRuns ? writer.value(run.startedBySimulator) : writer.null();
+                run.startedBySimulator ? writer.value(*run.startedBySimulator) : writer.null();
                 writer.endObject();
             }
             writer.endArray();

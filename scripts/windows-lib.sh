@@ -271,6 +271,58 @@ compare_with_linux_build() {
     echo "where: the same settings folder and language as the Linux build"
 }
 
+# Starts a stand-in simulator in the build's Wine prefix, which starts a
+# stand-in add-on, and fails unless `status` of the Linux build (reading
+# /proc) and of the Windows build (reading the system's process list) both
+# find the simulator running, the add-on started after it, and a second
+# add-on not running. Only Windows can say that the simulator started it:
+# Wine starts each program apart from its starter, so Linux sees an orphan.
+try_status_under_wine() {
+    local build="$1"
+    local linux="$PELLUGO_ROOT/build/cli/pellugo-cli" windows="$build/cli/pellugo-cli.exe"
+    local trial="$WINEPREFIX/drive_c/PellugoStatus"
+    rm -rf "$trial"
+    mkdir -p "$trial/FSX" "$trial/Tools"
+    cp "$build/cli/tests/pellugo-fake-program.exe" "$trial/FSX/fsx.exe"
+    cp "$build/cli/tests/pellugo-fake-program.exe" "$trial/Tools/radar.exe"
+    printf '%s\r\n' '<?xml version="1.0" encoding="Windows-1252"?>' \
+        '<SimBase.Document Type="Launch" version="1,0">' '  <Descr>Launch</Descr>' '  <Filename>exe.xml</Filename>' \
+        '  <Disabled>False</Disabled>' '  <Launch.ManualLoad>False</Launch.ManualLoad>' \
+        '  <Launch.Addon>' '    <Name>Radar</Name>' '    <Path>C:\PellugoStatus\Tools\radar.exe</Path>' '  </Launch.Addon>' \
+        '  <Launch.Addon>' '    <Name>Map</Name>' '    <Path>C:\PellugoStatus\Tools\map.exe</Path>' '  </Launch.Addon>' \
+        '</SimBase.Document>' >"$trial/exe.xml"
+
+    wine_run "$trial/FSX/fsx.exe" 60 'C:\PellugoStatus\Tools\radar.exe' &
+    local simulator=$!
+    local linux_status="" tries
+    for ((tries = 0; tries < 60; ++tries)); do
+        linux_status="$("$linux" status --file "$trial/exe.xml" 2>&1)" || true
+        grep -q $'^1\tRadar\t.*\truns\t' <<<"$linux_status" && break
+        sleep 0.5
+    done
+    local windows_status
+    windows_status="$(wine_run "$windows" status --file 'C:\PellugoStatus\exe.xml' 2>&1 | tr -d '\r')" || true
+    kill "$simulator" 2>/dev/null || true
+    pkill -f 'PellugoStatus' 2>/dev/null || true
+    wait "$simulator" 2>/dev/null || true
+
+    local side output started failed=0
+    for side in linux windows; do
+        output="$linux_status" started="by it or not cannot be told"
+        [[ $side == windows ]] && output="$windows_status" started="started by it"
+        echo "$output" | sed "s/^/  $side: /"
+        if ! grep -q $'^simulator\t.*fsx.exe.*\truns\t' <<<"$output" \
+            || ! grep -q $'^1\tRadar\t.*\truns\t.*after the simulator, '"$started" <<<"$output" \
+            || ! grep -q $'^2\tMap\t.*\tdoes not run' <<<"$output"; then
+            echo "status of the $side build did not find the simulator and its add-on (above)" >&2
+            failed=1
+        fi
+    done
+    rm -rf "$trial"
+    ((!failed)) || return 1
+    echo "status: both builds find the simulator and the add-on started after it, Windows that it started it"
+}
+
 # Puts the editor with everything it needs to start on Windows into
 # $1/deploy: the programs, Qt's DLLs, the platform and style plugins, the
 # compiler's runtime DLLs Qt's DLLs use, and a qt.conf that makes Qt look for

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <system_error>
+#include <unordered_set>
 
 #include "document/AddonBlocks.h"
 #include "document/Text.h"
@@ -76,11 +77,21 @@ std::vector<SeenProcess> processesIn(const ProcessTable &table, const std::optio
             if (found->second != *wanted)
                 continue;
         }
-        SeenProcess one{process.id, process.parentId, process.program, process.started};
+        SeenProcess one{process.id, process.parentId, true, process.program, process.started};
         // A unix path is what a program started by its host path shows.
         if (wanted && process.program.starts_with('/'))
             one.program = paths.windowsPathFor(fs::path(process.program));
         seen.push_back(std::move(one));
+    }
+    if (wanted) {
+        // Under Wine a process's Linux parent is the process that started it
+        // only while that is a process of the same prefix: Wine starts every
+        // program apart from its starter, so most have lost their parent.
+        std::unordered_set<long> ids;
+        for (const SeenProcess &one : seen)
+            ids.insert(one.id);
+        for (SeenProcess &one : seen)
+            one.parentKnown = ids.contains(one.parentId);
     }
     return seen;
 }
@@ -139,7 +150,9 @@ ListStatus listStatus(const EntryTree &tree, Mode mode, const std::vector<SeenPr
                 ProgramRun run{process};
                 if (status.simulator) {
                     run.afterSimulator = process.started >= status.simulator->started;
-                    run.startedBySimulator = process.parentId == status.simulator->id;
+                    // One that started before the simulator was not started by it.
+                    if (process.parentKnown || !run.afterSimulator)
+                        run.startedBySimulator = process.parentId == status.simulator->id;
                 }
                 addon.runs.push_back(std::move(run));
             }

@@ -25,6 +25,10 @@ namespace pellugo {
 struct SeenProcess {
     long id = 0;
     long parentId = 0;
+    // Whether `parentId` names the process that started it. Wine detaches
+    // every process it starts, so on Linux a program whose parent is not a
+    // process of its prefix was started by one that cannot be named.
+    bool parentKnown = true;
     std::string program;  // "C:\Tools\radar.exe"
     std::chrono::system_clock::time_point started;
 };
@@ -32,8 +36,10 @@ struct SeenProcess {
 // A process of an add-on's program, seen beside the simulator's.
 struct ProgramRun {
     SeenProcess process;
-    bool afterSimulator = false;      // it started when the simulator ran already
-    bool startedBySimulator = false;  // the simulator's process is its parent
+    bool afterSimulator = false;  // it started when the simulator ran already
+    // The simulator's process is its parent; nothing when that cannot be
+    // told: the simulator does not run, or its parent cannot be named.
+    std::optional<bool> startedBySimulator;
 };
 
 struct AddonStatus {

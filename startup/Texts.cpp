@@ -415,9 +415,14 @@ std::string runTip(const Texts &texts, const AddonStatus &addon, Mode mode)
         const std::string since = localTimeText(run.process.started);
         const std::string id = std::to_string(run.process.id);
         std::string line;
-        if (run.startedBySimulator)
+        if (run.startedBySimulator.value_or(false))
             line = de ? "Läuft seit " + since + " (Prozess " + id + "), vom Simulator gestartet."
                       : "Runs since " + since + " (process " + id + "), started by the simulator.";
+        else if (run.afterSimulator && !run.startedBySimulator)
+            line = de ? "Läuft seit " + since + " (Prozess " + id
+                            + "), nach dem Simulator gestartet; ob von ihm, zeigt Wine nicht."
+                      : "Runs since " + since + " (process " + id
+                            + "), started after the simulator; whether by it, Wine does not show.";
         else if (run.afterSimulator)
             line = de ? "Läuft seit " + since + " (Prozess " + id + "), nach dem Simulator, aber nicht von ihm gestartet."
                       : "Runs since " + since + " (process " + id + "), started after the simulator but not by it.";

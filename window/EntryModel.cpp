@@ -73,14 +73,18 @@ QVariant EntryModel::data(const QModelIndex &index, int role) const
         if (addonName.isValid())
             return QString::fromStdString(item.name()) + QStringLiteral(": ") + addonName.toString();
     }
+    const auto run = m_runMarks.find(&item);
     if (role == Qt::AccessibleDescriptionRole) {
-        // What the screen shows beside the tree, and the warning mark's words.
+        // What the screen shows beside the tree, the warning mark's words and
+        // whether the block's program runs.
         QStringList said;
         if (!m_tree.value(item).empty())
             said.append(QString::fromStdString(m_tree.value(item)));
         const std::string findings = findingsOf(item);
         if (!findings.empty())
             said.append(QString::fromStdString(findings));
+        if (run != m_runMarks.end() && !run->second.mark.empty())
+            said.append(QString::fromStdString(run->second.mark));
         if (!said.isEmpty())
             return said.join(QLatin1Char('\n'));
     }
@@ -89,7 +93,6 @@ QVariant EntryModel::data(const QModelIndex &index, int role) const
         if (!findings.empty())
             return QString::fromStdString(findings);
     }
-    const auto run = m_runMarks.find(&item);
     if (role == RunningRole && run != m_runMarks.end() && !run->second.mark.empty())
         return QString::fromStdString(run->second.mark);
     if (role == Qt::ToolTipRole) {

@@ -112,6 +112,8 @@ protected:
         m_proc.add(106, 1, {"C:\\Tools\\nowhere.exe"}, {}, 1700);
         m_proc.addOtherUsers(107, "C:\\Tools\\radar.exe");
         m_proc.add(108, 2, {}, {}, 3);  // a kernel thread: no command line
+        // Started by another program of the prefix that still runs.
+        m_proc.add(109, 103, {"C:\\Tools\\child.exe"}, {inPrefix}, 2500);
     }
 
     [[nodiscard]] ListStatus look(Mode mode, const std::vector<std::string> &paths,
@@ -133,7 +135,7 @@ protected:
 struct ExpectedRun {
     long id;
     bool after;
-    bool bySimulator;
+    std::optional<bool> bySimulator;  // nothing: cannot be told
 };
 
 struct ProgramCase : TableRow {
@@ -165,9 +167,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // 104 runs the same Windows path in another prefix, 107 is another user's.
         ProgramCase{{"WindowsArgvStartedBySimulator"}, "C:\\Tools\\radar.exe", {{101, true, true}}},
-        ProgramCase{{"UnixArgvThroughDriveC"}, "c:/tools/MAP.EXE", {{102, true, false}}},
+        // Wine starts each program apart from its starter: a parent that is
+        // not a process of the prefix does not tell who started it.
+        ProgramCase{{"UnixArgvThroughDriveC"}, "c:/tools/MAP.EXE", {{102, true, std::nullopt}}},
+        ProgramCase{{"StartedByAnotherProgram"}, "C:\\Tools\\child.exe", {{109, true, false}}},
         ProgramCase{{"StartedBeforeSimulator"}, "C:\\Tools\\early.exe", {{103, false, false}}},
-        ProgramCase{{"NoWinePrefixMeansHomeWine"}, "C:\\Tools\\home.exe", {{105, true, false}}},
+        ProgramCase{{"NoWinePrefixMeansHomeWine"}, "C:\\Tools\\home.exe", {{105, true, std::nullopt}}},
         ProgramCase{{"NeitherPrefixNorHomeIsNoPrefix"}, "C:\\Tools\\nowhere.exe", {}},
         ProgramCase{{"RelativePathMatchesTheEnd"}, "Tools\\early.exe", {{103, false, false}}},
         ProgramCase{{"RelativePathOnlyAtAFolder"}, "ols\\early.exe", {}},

@@ -267,7 +267,7 @@ TEST_P(RunTexts, SayWhetherTheProgramRunsAndWhoStartedIt)
     }
 }
 
-ProgramRun runOf(long id, bool after, bool bySimulator)
+ProgramRun runOf(long id, bool after, std::optional<bool> bySimulator)
 {
     ProgramRun run;
     run.process.id = id;
@@ -284,6 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "(process 7), started by the simulator", "(Prozess 7), vom Simulator gestartet"},
         RunCase{{"AfterButNotBySimulator"}, Mode::Exe, {runOf(7, true, false)}, std::nullopt, "runs", "l\xC3\xA4uft",
                 "after the simulator but not by it", "nach dem Simulator, aber nicht von ihm"},
+        RunCase{{"AfterButStarterUnknown"}, Mode::Exe, {runOf(7, true, std::nullopt)}, std::nullopt, "runs",
+                "l\xC3\xA4uft", "whether by it, Wine does not show", "ob von ihm, zeigt Wine nicht"},
         RunCase{{"BeforeSimulator"}, Mode::Exe, {runOf(7, false, false)}, std::nullopt, "runs", "l\xC3\xA4uft",
                 "before the simulator", "vor dem Simulator"},
         RunCase{{"LibraryLoaded"}, Mode::Dll, {}, true, "loaded", "geladen", "has loaded", "hat diese Bibliothek geladen"},

@@ -97,6 +97,8 @@ void RunningTest::blocksSayWhetherTheirProgramRunsWhileTheSimulatorDoes()
     FakeSimulator simulator(run.prefix(), painter);
     QVERIFY(QTest::qWaitFor([&] { return runningOn(run, "Launch.Addon[1]") == "runs"; }, 10000));
     QCOMPARE(runningOn(run, "Launch.Addon[2]"), QString("does not run"));
+    // A screen reader hears the mark with the row.
+    QVERIFY(run.indexAt("Launch.Addon[2]").data(Qt::AccessibleDescriptionRole).toString().contains("does not run"));
     const QString tip = run.indexAt("Launch.Addon[1]").data(Qt::ToolTipRole).toString();
     QVERIFY2(tip.contains("Runs since") && tip.contains("started by the simulator"), qPrintable(tip));
     // Element rows carry no mark.
