@@ -1,7 +1,7 @@
 #pragma once
 // What the benchmarks that show the editor's window share: dialogs that
-// answer nothing and count what was asked, writing a prepared file, and
-// the median of the rounds.
+// answer nothing and count what was asked, writing a prepared file, a Wine
+// prefix whose FSX folder holds a list, and the median of the rounds.
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "startup/Environment.h"
 #include "window/Dialogs.h"
 
 namespace pellugo::bench {
@@ -36,6 +37,29 @@ inline void write(const std::filesystem::path &file, const std::string &bytes)
 {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A Wine prefix at `root`/prefix whose FSX settings folder holds an exe.xml
+// of `list`; no program it names is there.
+inline pellugo::FixedEnvironment makePrefix(const std::filesystem::path &root, const std::string &list)
+{
+    const std::filesystem::path prefix = root / "prefix";
+    std::filesystem::create_directories(prefix / "drive_c");
+    std::filesystem::create_directories(prefix / "dosdevices");
+    std::filesystem::create_directory_symlink("../drive_c", prefix / "dosdevices" / "c:");
+    write(prefix / "user.reg", "WINE REGISTRY Version 2\n\n#arch=win64\n\n"
+                               "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell Folders] 1\n"
+                               "\"AppData\"=\"C:\\\\users\\\\pilot\\\\AppData\\\\Roaming\"\n");
+    write(prefix / "system.reg", "WINE REGISTRY Version 2\n\n#arch=win64\n\n");
+    write(prefix / "drive_c/users/pilot/AppData/Roaming/Microsoft/FSX/exe.xml", list);
+
+    pellugo::FixedEnvironment env;
+    env.variables["WINEPREFIX"] = prefix.string();
+    env.home = root;
+    env.current = root;
+    env.program = root / "bin" / "pellugo";
+    env.langId = 0x0409;
+    return env;
 }
 
 // The middle of `values`, of which there is one at least.

@@ -57,25 +57,11 @@ std::string programBytes()
 // every program it names on drive C:.
 pellugo::FixedEnvironment makePrefix(const fs::path &root)
 {
-    const fs::path prefix = root / "prefix";
-    fs::create_directories(prefix / "drive_c");
-    fs::create_directories(prefix / "dosdevices");
-    fs::create_directory_symlink("../drive_c", prefix / "dosdevices" / "c:");
-    write(prefix / "user.reg", "WINE REGISTRY Version 2\n\n#arch=win64\n\n"
-                               "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell Folders] 1\n"
-                               "\"AppData\"=\"C:\\\\users\\\\pilot\\\\AppData\\\\Roaming\"\n");
-    write(prefix / "system.reg", "WINE REGISTRY Version 2\n\n#arch=win64\n\n");
-    write(prefix / "drive_c/users/pilot/AppData/Roaming/Microsoft/FSX/exe.xml", pellugo::bench::launchFileText(Blocks));
+    pellugo::FixedEnvironment env = pellugo::bench::makePrefix(root, pellugo::bench::launchFileText(Blocks));
+    const fs::path prefix = env.variables.at("WINEPREFIX");
     for (std::size_t i = 0; i < Blocks; ++i)
         write(prefix / "drive_c/Program Files (x86)" / ("Vendor " + std::to_string(i)) / "tool & helper.exe",
               programBytes());
-
-    pellugo::FixedEnvironment env;
-    env.variables["WINEPREFIX"] = prefix.string();
-    env.home = root;
-    env.current = root;
-    env.program = root / "bin" / "pellugo";
-    env.langId = 0x0409;
     return env;
 }
 

@@ -1,6 +1,5 @@
 #include "window/EntryModel.h"
 
-#include <unordered_set>
 
 #include <QStringList>
 
@@ -119,16 +118,24 @@ void EntryModel::setHelp(Mode mode, bool german)
 
 void EntryModel::setFindings(const std::vector<EntryFinding> &findings)
 {
-    std::unordered_map<const Item *, std::string> shown;
-    std::unordered_set<const Item *> done;
+    // The findings of each item in their order, gathered in one pass: a list
+    // with a finding on every one of thousands of blocks is not searched
+    // once a block.
+    std::vector<const Item *> order;
+    std::unordered_map<const Item *, std::vector<EntryFinding>> byItem;
     for (const EntryFinding &finding : findings) {
-        if (!done.insert(finding.item).second)
-            continue;
-        const Item *row = finding.item ? finding.item : m_tree.first();
+        std::vector<EntryFinding> &own = byItem[finding.item];
+        if (own.empty())
+            order.push_back(finding.item);
+        own.push_back(finding);
+    }
+    std::unordered_map<const Item *, std::string> shown;
+    for (const Item *item : order) {
+        const Item *row = item ? item : m_tree.first();
         if (!row)
             continue;
         std::string &text = shown[row];
-        text += (text.empty() ? "" : "\n") + findingsText(findings, finding.item);
+        text += (text.empty() ? "" : "\n") + findingsText(byItem[item], item);
     }
     if (shown == m_findings)
         return;

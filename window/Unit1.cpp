@@ -320,10 +320,15 @@ void TForm1::openList()
 
 void TForm1::showRunning(const ProcessView &view, const ProcessSource &source)
 {
-    const ListStatus status =
-        listStatus(m_entries, m_state.mode, view.processes, source.simulatorPrograms, view.simulatorLibraries);
+    // Whether the simulator runs is learnt over no blocks first: while it
+    // does not, the blocks of a long list are not gone through every few
+    // seconds for marks that none of them gets.
+    static const EntryTree noBlocks;
     std::unordered_map<const Item *, EntryModel::RunMark> marks;
-    if (status.simulator) {
+    if (listStatus(noBlocks, m_state.mode, view.processes, source.simulatorPrograms, view.simulatorLibraries)
+            .simulator) {
+        const ListStatus status =
+            listStatus(m_entries, m_state.mode, view.processes, source.simulatorPrograms, view.simulatorLibraries);
         const std::vector<std::size_t> rows = blockRows(m_entries);
         for (const AddonStatus &addon : status.addons)
             marks[m_entries.roots()[rows[addon.index - 1]].get()] = {runMark(m_state.texts, addon, m_state.mode),

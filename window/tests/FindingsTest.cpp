@@ -112,6 +112,7 @@ private slots:
     void elementRowsSayWhatTheElementDoes();
     void findingsLabelFollowsTheSelection();
     void judgedAgainAfterEveryChange();
+    void findingsOfOneRowStayTogether();
 };
 
 void FindingsTest::faultyBlocksAloneAreMarked()
@@ -250,6 +251,28 @@ void FindingsTest::judgedAgainAfterEveryChange()
     QVERIFY(form.findings().empty());
     QVERIFY(!form.FindingsLabel->isVisible());
     QVERIFY(run.dialogs.errors.isEmpty());
+}
+
+void FindingsTest::findingsOfOneRowStayTogether()
+{
+    // A block's findings are shown together in the judge's order wherever
+    // they stand among the others; those about the whole list go to the
+    // first row, before the first row's own.
+    EntryTree tree;
+    Item &descr = tree.appendRoot("Descr", "Launch");
+    Item &first = tree.appendRoot("Launch.Addon", "");
+    Item &second = tree.appendRoot("Launch.Addon", "");
+    EntryModel model(tree);
+    const auto finding = [](const Item *item, std::string text) {
+        return EntryFinding{RuleId::ProgramMissing, Severity::Error, item ? 1u : 0u, item, std::move(text)};
+    };
+    model.setFindings({finding(&first, "one"), finding(nullptr, "list"), finding(&second, "two"),
+                       finding(&first, "again"), finding(&descr, "header"), finding(nullptr, "")});
+
+    const auto shown = [&](const Item &item) { return model.indexOf(item).data(EntryModel::FindingsRole).toString(); };
+    QCOMPARE(shown(first), QStringLiteral("One.\nAgain."));
+    QCOMPARE(shown(second), QStringLiteral("Two."));
+    QCOMPARE(shown(descr), QStringLiteral("List.\nHeader."));
 }
 
 QTEST_MAIN(FindingsTest)

@@ -1,0 +1,125 @@
+// The editor's window on a list of 20,000 add-on blocks against the same
+// window on a list of the header block alone, side by side in one run: from
+// the window's creation until its first picture is painted, of that the
+// showing and painting alone, and until the events after it (the judging of
+// the blocks) ran. The two alternate round
+// by round; the medians and their ratio are printed against the goal of
+// 1.5 times, and what reading the two lists alone takes, which the window
+// cannot make shorter.
+//
+//   window_list_bench [ROUNDS] [BLOCKS]     (QT_QPA_PLATFORM=offscreen without a display)
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "Generate.h"
+#include "WindowBench.h"
+#include "startup/Environment.h"
+#include "startup/LaunchListPolicy.h"
+#include "startup/Startup.h"
+#include "window/Unit1.h"
+
+namespace {
+
+using pellugo::bench::SilentDialogs;
+using pellugo::bench::median;
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double Goal = 1.5;
+
+double seconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+struct Run {
+    double painted = 0;  // seconds until the first picture
+    double shown = 0;    // of them, from show() on
+    double settled = 0;  // seconds until the events after it ran
+    std::size_t rows = 0;
+};
+
+Run showWindow(const pellugo::FixedEnvironment &env, SilentDialogs &dialogs)
+{
+    const Clock::time_point start = Clock::now();
+    pellugo::TForm1 form([&] { return pellugo::runStartup({}, env); }, dialogs);
+    const Clock::time_point created = Clock::now();
+    form.show();
+    (void)form.grab();
+    const Clock::time_point painted = Clock::now();
+    QApplication::processEvents();
+    const Clock::time_point settled = Clock::now();
+    return {seconds(start, painted), seconds(created, painted), seconds(start, settled), form.entries().roots().size()};
+}
+
+// Seconds to read the list that start-up finds in `env`, outside any window.
+double readList(const pellugo::FixedEnvironment &env)
+{
+    pellugo::StartupState state = pellugo::runStartup({}, env);
+    const Clock::time_point start = Clock::now();
+    pellugo::EntryTree tree;
+    (void)pellugo::openLaunchList(tree, state);
+    return seconds(start, Clock::now());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+    const std::size_t blocks = argc > 2 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[2]))) : 20000;
+
+    QTemporaryDir folder;
+    const fs::path root(folder.path().toStdString());
+    const pellugo::FixedEnvironment full =
+        pellugo::bench::makePrefix(root / "full", pellugo::bench::launchFileText(blocks));
+    const pellugo::FixedEnvironment header = pellugo::bench::makePrefix(root / "header", pellugo::bench::launchFileText(0));
+    SilentDialogs dialogs;
+
+    // Both lists open cleanly, whole, and nothing is asked.
+    if (showWindow(full, dialogs).rows != 4 + blocks || showWindow(header, dialogs).rows != 4 || dialogs.shown != 0) {
+        std::fprintf(stderr, "window_list_bench: the lists did not open as expected\n");
+        return 1;
+    }
+
+    std::vector<double> paintedFull, paintedHeader, shownFull, shownHeader, settledFull, settledHeader, readFull,
+        readHeader;
+    for (int round = 0; round < rounds; ++round) {
+        // Each goes first in every other round.
+        const bool fullFirst = round % 2 == 0;
+        for (const bool withBlocks : {fullFirst, !fullFirst}) {
+            const Run run = showWindow(withBlocks ? full : header, dialogs);
+            (withBlocks ? paintedFull : paintedHeader).push_back(run.painted);
+            (withBlocks ? shownFull : shownHeader).push_back(run.shown);
+            (withBlocks ? settledFull : settledHeader).push_back(run.settled);
+        }
+        for (const bool withBlocks : {fullFirst, !fullFirst})
+            (withBlocks ? readFull : readHeader).push_back(readList(withBlocks ? full : header));
+    }
+
+    const double ratio = median(paintedFull) / median(paintedHeader);
+    std::printf("%d rounds, medians from the window's creation\n", rounds);
+    std::printf("                           first picture  (shown and painted)   judged    reading the list alone\n");
+    std::printf("  %6zu add-on blocks:   %10.2f ms %10.2f ms %14.2f ms %12.2f ms\n", blocks,
+                median(paintedFull) * 1000, median(shownFull) * 1000, median(settledFull) * 1000,
+                median(readFull) * 1000);
+    std::printf("  the header block alone:%10.2f ms %10.2f ms %14.2f ms %12.2f ms\n", median(paintedHeader) * 1000,
+                median(shownHeader) * 1000, median(settledHeader) * 1000, median(readHeader) * 1000);
+    std::printf("  ratio:                 %10.3f    %10.3f    %14.3f\n", ratio,
+                median(shownFull) / median(shownHeader), median(settledFull) / median(settledHeader));
+    std::printf("first picture within %.1f times: %s\n", Goal, ratio <= Goal ? "yes" : "no");
+    return 0;
+}
