@@ -39,6 +39,19 @@ inline void write(const std::filesystem::path &file, const std::string &bytes)
     std::ofstream(file, std::ios::binary) << bytes;
 }
 
+// The start-up environment of a user whose Wine prefix makePrefix made at
+// `root`/prefix.
+inline pellugo::FixedEnvironment prefixEnvironment(const std::filesystem::path &root)
+{
+    pellugo::FixedEnvironment env;
+    env.variables["WINEPREFIX"] = (root / "prefix").string();
+    env.home = root;
+    env.current = root;
+    env.program = root / "bin" / "pellugo";
+    env.langId = 0x0409;
+    return env;
+}
+
 // A Wine prefix at `root`/prefix whose FSX settings folder holds an exe.xml
 // of `list`; no program it names is there.
 inline pellugo::FixedEnvironment makePrefix(const std::filesystem::path &root, const std::string &list)
@@ -52,14 +65,7 @@ inline pellugo::FixedEnvironment makePrefix(const std::filesystem::path &root, c
                                "\"AppData\"=\"C:\\\\users\\\\pilot\\\\AppData\\\\Roaming\"\n");
     write(prefix / "system.reg", "WINE REGISTRY Version 2\n\n#arch=win64\n\n");
     write(prefix / "drive_c/users/pilot/AppData/Roaming/Microsoft/FSX/exe.xml", list);
-
-    pellugo::FixedEnvironment env;
-    env.variables["WINEPREFIX"] = prefix.string();
-    env.home = root;
-    env.current = root;
-    env.program = root / "bin" / "pellugo";
-    env.langId = 0x0409;
-    return env;
+    return prefixEnvironment(root);
 }
 
 // The middle of `values`, of which there is one at least.

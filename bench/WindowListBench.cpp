@@ -2,10 +2,11 @@
 // window on a list of the header block alone, side by side in one run: from
 // the window's creation until its first picture is painted, of that the
 // showing and painting alone, and until the events after it (the judging of
-// the blocks) ran. The two alternate round
-// by round; the medians and their ratio are printed against the goal of
-// 1.5 times, and what reading the two lists alone takes, which the window
-// cannot make shorter.
+// the blocks) ran; and as a user sees it, from starting a process of the
+// editor's window until its first picture. The two alternate round by round;
+// the medians and their ratios are printed against the goal of 1.5 times,
+// and what reading the two lists alone takes, which the window cannot make
+// shorter.
 //
 //   window_list_bench [ROUNDS] [BLOCKS]     (QT_QPA_PLATFORM=offscreen without a display)
 
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "Generate.h"
@@ -72,12 +75,47 @@ double readList(const pellugo::FixedEnvironment &env)
     return seconds(start, Clock::now());
 }
 
+// The whole-process round: a process of its own that shows the window on
+// the prefix at `root` and says so on standard output once its first
+// picture is painted.
+int showOnce(int argc, char **argv, const fs::path &root)
+{
+    QApplication app(argc, argv);
+    SilentDialogs dialogs;
+    const pellugo::FixedEnvironment env = pellugo::bench::prefixEnvironment(root);
+    pellugo::TForm1 form([&] { return pellugo::runStartup({}, env); }, dialogs);
+    form.show();
+    (void)form.grab();
+    std::fputs("painted\n", stdout);
+    std::fflush(stdout);
+    return dialogs.shown == 0 ? 0 : 1;
+}
+
+// Seconds from starting a process of this program that shows the window on
+// the prefix at `root` until its first picture; a negative number when it
+// did not show it.
+double processUntilPainted(const fs::path &root)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), {"--show", QString::fromStdString(root.string())});
+    if (!child.waitForReadyRead(120000))
+        return -1;
+    const double painted = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    child.waitForFinished(120000);
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 ? painted : -1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && std::string(argv[1]) == "--show")
+        return showOnce(argc, argv, argv[2]);
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     const std::size_t blocks = argc > 2 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[2]))) : 20000;
@@ -110,7 +148,21 @@ int main(int argc, char **argv)
             (withBlocks ? readFull : readHeader).push_back(readList(withBlocks ? full : header));
     }
 
+    std::vector<double> processFull, processHeader;
+    for (int round = 0; round < rounds; ++round) {
+        const bool fullFirst = round % 2 == 0;
+        for (const bool withBlocks : {fullFirst, !fullFirst}) {
+            const double painted = processUntilPainted(root / (withBlocks ? "full" : "header"));
+            if (painted < 0) {
+                std::fprintf(stderr, "window_list_bench: the window's process did not show the list\n");
+                return 1;
+            }
+            (withBlocks ? processFull : processHeader).push_back(painted);
+        }
+    }
+
     const double ratio = median(paintedFull) / median(paintedHeader);
+    const double processRatio = median(processFull) / median(processHeader);
     std::printf("%d rounds, medians from the window's creation\n", rounds);
     std::printf("                           first picture  (shown and painted)   judged    reading the list alone\n");
     std::printf("  %6zu add-on blocks:   %10.2f ms %10.2f ms %14.2f ms %12.2f ms\n", blocks,
@@ -121,5 +173,10 @@ int main(int argc, char **argv)
     std::printf("  ratio:                 %10.3f    %10.3f    %14.3f\n", ratio,
                 median(shownFull) / median(shownHeader), median(settledFull) / median(settledHeader));
     std::printf("first picture within %.1f times: %s\n", Goal, ratio <= Goal ? "yes" : "no");
+    std::printf("as a user sees it, medians from starting the window's process to its first picture\n");
+    std::printf("  %6zu add-on blocks:   %10.2f ms\n", blocks, median(processFull) * 1000);
+    std::printf("  the header block alone:%10.2f ms\n", median(processHeader) * 1000);
+    std::printf("  ratio:                 %10.3f\n", processRatio);
+    std::printf("first picture within %.1f times: %s\n", Goal, processRatio <= Goal ? "yes" : "no");
     return 0;
 }
