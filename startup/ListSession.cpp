@@ -55,7 +55,7 @@ bool ListSession::save(bool backup)
     if (m_repaired)
         m_keptOriginal = keepUnreadableCopy(list, m_read.bytes());
     else if (backup && m_read.fault() == ReadFault::None)
-        writeBackup(list, m_read.bytes());
+        writeBackup(list, m_read.bytes(), m_read.stamp().hash);
     out.commit();
     return true;
 }
@@ -78,7 +78,7 @@ bool replaceList(const ListSnapshot &read, std::string_view bytes, std::optional
         return false;
     kept.reset();
     if (read.fault() == ReadFault::None) {
-        writeBackup(list, read.bytes());
+        writeBackup(list, read.bytes(), read.stamp().hash);
         kept = backupPath(list);
     } else if (read.fault() != ReadFault::Missing && !read.holdsNothing()) {
         kept = keepUnreadableCopy(list, read.bytes());
