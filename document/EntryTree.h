@@ -5,6 +5,7 @@
 // Every operation here keeps that invariant.
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -54,7 +55,9 @@ private:
     std::vector<std::unique_ptr<Item>> m_children;
 };
 
-// The ordered list of item values.
+// The ordered list of item values. Kept in fixed-size chunks rather than
+// one array: growing never copies the whole list, so a large list read in
+// does not need room for its values twice over.
 class ItemValues {
 public:
     [[nodiscard]] std::size_t size() const { return m_values.size(); }
@@ -72,7 +75,7 @@ public:
     [[nodiscard]] auto end() const { return m_values.end(); }
 
 private:
-    std::vector<std::string> m_values;
+    std::deque<std::string> m_values;
 };
 
 class EntryTree {
