@@ -100,6 +100,7 @@ int runAddBlocks(const StartupState &state, const EditRequest &request, std::ost
     how.opening = {request.repair ? OnDamage::Repair : OnDamage::Refuse, true};
     how.hint = request.repair ? RepairHint::Repairing : RepairHint::RepairFlag;
     how.dryRun = request.dryRun;
+    how.onlyChanges = true;
     return writeList(how, change, out, request.dryRun ? err : out, err);
 }
 

@@ -244,6 +244,7 @@ int runEdit(const StartupState &state, const EditRequest &request, std::ostream 
     how.opening = {given.repair ? OnDamage::Repair : OnDamage::Refuse, given.verb == "add"};
     how.hint = given.repair ? RepairHint::Repairing : RepairHint::RepairFlag;
     how.dryRun = given.dryRun;
+    how.onlyChanges = true;
     // With the list on standard output, what was done goes beside it.
     return writeList(how, change, out, given.dryRun ? err : out, err);
 }

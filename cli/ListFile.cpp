@@ -1,5 +1,6 @@
 #include "cli/ListFile.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "document/ListLock.h"
@@ -122,8 +123,17 @@ int writeList(const ListWrite &how, const ListChange &change, std::ostream &out,
         if (session.refusal() != ReadFault::None)
             return refuseList(session, how.hint, err);
         done.clear();
+        // The entries as read, in the layout a save gives them, to tell
+        // whether the change changed anything.
+        std::optional<std::string> before;
+        if (how.onlyChanges && !session.created() && !session.repaired())
+            before = layOutTree(session.tree(), session.values());
         if (const int status = change(session, done); status != 0)
             return status;
+        if (before && *before == layOutTree(session.tree(), session.values())) {
+            reportDone(session, done, report);
+            return 0;
+        }
         if (session.save(how.backup)) {
             reportDone(session, done, report);
             return 0;

@@ -57,6 +57,10 @@ struct ListWrite {
     RepairHint hint = RepairHint::RepairFlag;
     bool backup = true;
     bool dryRun = false;  // print the list that would be saved to `out` instead
+    // Write only when the change changed the list's entries: a list read as
+    // it is whose entries stay the same is left alone, in whatever layout
+    // it has. A new or repaired list is always written.
+    bool onlyChanges = false;
 };
 
 // How often a verb reads and changes a list again when a program that takes

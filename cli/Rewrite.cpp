@@ -18,7 +18,9 @@ int runRewrite(const std::string &file, const std::string &target, std::ostream 
     const fs::path targetPath = pathFromUtf8(target);
     if (target == "-" || !sameFile(list, targetPath)) {
         // The list itself is only read: no lock, no copies beside it.
-        const ListSession session(list, DocumentValues{}, file, {});
+        ListOpening reading;
+        reading.onlyReading = true;
+        const ListSession session(list, DocumentValues{}, file, reading);
         if (session.refusal() != ReadFault::None)
             return refuseList(session, RepairHint::RepairVerb, err);
         if (target == "-")

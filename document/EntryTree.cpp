@@ -52,7 +52,7 @@ void ItemValues::erase(std::size_t index, std::size_t count)
 
 Item &EntryTree::appendRoot(std::string name, std::string value, NodeKind kind)
 {
-    auto item = std::unique_ptr<Item>(new Item(std::move(name), kind, nullptr, m_roots.size()));
+    auto item = std::unique_ptr<Item>(new Item(nameOf(std::move(name)), kind, nullptr, m_roots.size()));
     m_roots.push_back(std::move(item));
     m_values.append(std::move(value));
     ++m_size;
@@ -69,7 +69,7 @@ Item &EntryTree::appendChild(Item &parent, std::string name, std::string value, 
     if (!last)
         throw std::logic_error("a child may only be appended below the last item of the tree");
 
-    auto item = std::unique_ptr<Item>(new Item(std::move(name), kind, &parent, parent.m_children.size()));
+    auto item = std::unique_ptr<Item>(new Item(nameOf(std::move(name)), kind, &parent, parent.m_children.size()));
     parent.m_children.push_back(std::move(item));
     for (Item *up = &parent; up; up = up->m_parent)
         ++up->m_subtreeSize;
@@ -84,12 +84,12 @@ void EntryTree::remove(Item &item)
     m_values.erase(absoluteIndex(item), removed);
 
     for (Item *up = item.m_parent; up; up = up->m_parent)
-        up->m_subtreeSize -= removed;
+        up->m_subtreeSize -= static_cast<std::uint32_t>(removed);
     auto &siblings = siblingsOf(item);
     const std::size_t row = item.m_row;
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(row));
     for (std::size_t i = row; i < siblings.size(); ++i)
-        siblings[i]->m_row = i;
+        siblings[i]->m_row = static_cast<std::uint32_t>(i);
     m_size -= removed;
 }
 
@@ -98,12 +98,14 @@ void EntryTree::swap(EntryTree &other) noexcept
     m_roots.swap(other.m_roots);
     std::swap(m_size, other.m_size);
     std::swap(m_values, other.m_values);
+    m_names.swap(other.m_names);
 }
 
 void EntryTree::clear()
 {
     m_roots.clear();
     m_values.clear();
+    m_names.clear();
     m_size = 0;
 }
 

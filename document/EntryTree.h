@@ -5,9 +5,12 @@
 // Every operation here keeps that invariant.
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace pellugo {
@@ -29,7 +32,7 @@ public:
     Item(const Item &) = delete;
     Item &operator=(const Item &) = delete;
 
-    [[nodiscard]] const std::string &name() const { return m_name; }
+    [[nodiscard]] const std::string &name() const { return *m_name; }
     [[nodiscard]] NodeKind kind() const { return m_kind; }
     [[nodiscard]] Item *parent() const { return m_parent; }
     [[nodiscard]] const std::vector<std::unique_ptr<Item>> &children() const { return m_children; }
@@ -43,18 +46,23 @@ public:
 
 private:
     friend class EntryTree;
-    Item(std::string name, NodeKind kind, Item *parent, std::size_t row)
-        : m_name(std::move(name)), m_kind(kind), m_parent(parent), m_row(row) {}
+    Item(const std::string &name, NodeKind kind, Item *parent, std::size_t row)
+        : m_name(&name), m_parent(parent), m_row(static_cast<std::uint32_t>(row)), m_kind(kind) {}
 
-    std::string m_name;
-    NodeKind m_kind;
+    // A list holds hundreds of thousands of items and only a few names: the
+    // name is the tree's one copy of it, and no item takes more room than it
+    // needs (no list has four billion items).
+    const std::string *m_name;
     Item *m_parent;
-    std::size_t m_row;
-    std::size_t m_subtreeSize = 1;
     std::vector<std::unique_ptr<Item>> m_children;
+    std::uint32_t m_row;
+    std::uint32_t m_subtreeSize = 1;
+    NodeKind m_kind;
 };
 
-// The ordered list of item values.
+// The ordered list of item values. Kept in fixed-size chunks rather than
+// one array: growing never copies the whole list, so a large list read in
+// does not need room for its values twice over.
 class ItemValues {
 public:
     [[nodiscard]] std::size_t size() const { return m_values.size(); }
@@ -72,7 +80,7 @@ public:
     [[nodiscard]] auto end() const { return m_values.end(); }
 
 private:
-    std::vector<std::string> m_values;
+    std::deque<std::string> m_values;
 };
 
 class EntryTree {
@@ -140,9 +148,14 @@ private:
     std::vector<std::unique_ptr<Item>> &siblingsOf(const Item &item);
     const std::vector<std::unique_ptr<Item>> &siblingsOf(const Item &item) const;
 
+    // The one copy of each name the items use; a set's elements stay where
+    // they are while it grows.
+    const std::string &nameOf(std::string name) { return *m_names.insert(std::move(name)).first; }
+
     std::vector<std::unique_ptr<Item>> m_roots;
     std::size_t m_size = 0;
     ItemValues m_values;
+    std::unordered_set<std::string> m_names;
 };
 
 } // namespace pellugo

@@ -40,11 +40,34 @@ ReadFault faultOf(Recovery::NoList noList)
 
 } // namespace
 
-ListSnapshot::ListSnapshot(const fs::path &file, const DocumentValues &start) : m_file(file), m_values(start)
+ListSnapshot::ListSnapshot(const fs::path &file, const DocumentValues &start, bool keepBytes)
+    : m_file(file), m_values(start)
 {
+    if (!keepBytes && readStreaming())
+        return;
     readBytes();
     if (m_fault == ReadFault::None)
         readText();
+}
+
+bool ListSnapshot::readStreaming()
+{
+    std::error_code error;
+    if (!fs::is_regular_file(fs::status(m_file, error)))
+        return false;
+    DocumentValues values = m_values;
+    FileStamp stamp;
+    try {
+        m_headerLine = loadStamped(m_tree, values, m_file, stamp);
+    } catch (const LoadError &) {
+        m_tree.clear();
+        m_headerLine.clear();
+        return false;
+    }
+    m_values = std::move(values);
+    m_stamp = stamp;
+    m_fault = ReadFault::None;
+    return true;
 }
 
 void ListSnapshot::readBytes()
@@ -68,6 +91,11 @@ void ListSnapshot::readBytes()
     stamp.modified = fs::last_write_time(m_file, error);
     ContentHash hash;
     try {
+        // Room for all of it at once: a string grown piece by piece would
+        // copy the file several times and end up to twice its size.
+        const std::uintmax_t size = fs::file_size(m_file, error);
+        if (!error && size < m_bytes.max_size())
+            m_bytes.reserve(static_cast<std::size_t>(size));
         FileReader::readPieces(m_file, [&](std::string_view piece) {
             hash.add(piece);
             m_bytes.append(piece);

@@ -42,7 +42,11 @@ class ListSnapshot {
 public:
     // Reads `file` once. `start` are the document values before any list is
     // read; a list read strictly or recovered replaces its attributes.
-    ListSnapshot(const std::filesystem::path &file, const DocumentValues &start);
+    // Without `keepBytes` a list that reads strictly is parsed as it is read
+    // and its bytes are not kept (bytes() is empty: nothing can be copied
+    // from them); one that does not is read again whole, and everything the
+    // snapshot holds then comes from that second read.
+    ListSnapshot(const std::filesystem::path &file, const DocumentValues &start, bool keepBytes = true);
     ListSnapshot(const ListSnapshot &) = delete;
     ListSnapshot &operator=(const ListSnapshot &) = delete;
 
@@ -70,6 +74,7 @@ public:
     [[nodiscard]] const std::shared_ptr<RecoveredEntries> &recovered() const { return m_recovered; }
 
 private:
+    bool readStreaming();
     void readBytes();
     void readText();
 

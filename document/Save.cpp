@@ -268,8 +268,10 @@ private:
         return true;
     }
 
-    static constexpr std::size_t SpillSize = 1 << 20;
+public:
+    static constexpr std::size_t SpillSize = 256 * 1024;
 
+private:
     const ItemValues &m_values;
     std::string &m_out;
     Spill m_spill;
@@ -319,8 +321,12 @@ void SaveTree(const EntryTree &tree, const DocumentValues &values, const std::fi
     // The new version only replaces the launch file once all of it is
     // written; a refused item or a failed write leaves the file as it was.
     try {
+        // Laid out and written a piece at a time: the whole file in one
+        // string would cost its size in memory again, one write per piece
+        // costs nothing measurable. The room for a piece is made once.
         AtomicFile out(file);
         std::string pending;
+        pending.reserve(Writer::SpillSize + Writer::SpillSize / 4);
         layOut(tree, values, pending, [&out](std::string_view piece) { out.write(piece); });
         out.write(pending);
         out.commit();

@@ -138,23 +138,42 @@ struct HistoryEntry {
     std::uint64_t hash = 0;
 };
 
-// Where Pellugo records the dated backups it wrote beside `list`, oldest
-// first: ".exe.bak.history". Only what it records is ever removed.
+// The backup Pellugo wrote last: its size, its hash and the time it was
+// written, so that a backup still as it wrote it need not be read again.
+struct BackupRecord {
+    std::uintmax_t size = 0;
+    std::uint64_t hash = 0;
+    fs::file_time_type::rep written = 0;
+};
+
+struct History {
+    std::vector<HistoryEntry> dated;  // oldest first
+    std::optional<BackupRecord> backup;
+};
+
+// The record line of the backup itself starts with a name no dated backup
+// can have (one with a folder in it), so that a reader that knows only the
+// dated backups skips it.
+constexpr std::string_view BackupRecordName = "/backup";
+
+// Where Pellugo records the backups it wrote beside `list`, the dated ones
+// oldest first: ".exe.bak.history". Only what it records is ever removed.
 fs::path historyRecordPath(const fs::path &list)
 {
     return backupPath(list).parent_path() / fs::path(u8"." + backupStem(list) + u8".bak.history");
 }
 
-std::vector<HistoryEntry> readHistory(const fs::path &list)
+History readHistory(const fs::path &list)
 {
-    std::vector<HistoryEntry> entries;
+    History history;
     std::string text;
     try {
         FileReader::readPieces(historyRecordPath(list), [&](std::string_view piece) { text.append(piece); });
     } catch (const LoadError &) {
-        return entries;
+        return history;
     }
-    // NAME TAB SIZE TAB HASH, one a line; anything else is skipped.
+    // NAME TAB SIZE TAB HASH, one a line, and the backup's own line with
+    // TAB WRITTEN after them; anything else is skipped.
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
@@ -169,6 +188,20 @@ std::vector<HistoryEntry> readHistory(const fs::path &list)
         HistoryEntry entry;
         const std::string_view name = line.substr(0, first);
         entry.name.assign(name.begin(), name.end());
+        if (name == BackupRecordName) {
+            const std::size_t third = line.find('\t', second + 1);
+            if (third == std::string_view::npos)
+                continue;
+            try {
+                BackupRecord record;
+                record.size = std::stoull(std::string(line.substr(first + 1, second - first - 1)));
+                record.hash = std::stoull(std::string(line.substr(second + 1, third - second - 1)), nullptr, 16);
+                record.written = std::stoll(std::string(line.substr(third + 1)));
+                history.backup = record;
+            } catch (const std::exception &) {
+            }
+            continue;
+        }
         try {
             entry.size = std::stoull(std::string(line.substr(first + 1, second - first - 1)));
             entry.hash = std::stoull(std::string(line.substr(second + 1)), nullptr, 16);
@@ -178,19 +211,24 @@ std::vector<HistoryEntry> readHistory(const fs::path &list)
         // A name with a folder in it is none of Pellugo's.
         if (!entry.name.empty() && entry.name.find(u8'/') == std::u8string::npos
             && entry.name.find(u8'\\') == std::u8string::npos)
-            entries.push_back(std::move(entry));
+            history.dated.push_back(std::move(entry));
     }
-    return entries;
+    return history;
 }
 
-void writeHistory(const fs::path &list, const std::vector<HistoryEntry> &entries)
+void writeHistory(const fs::path &list, const History &history)
 {
     std::string text;
     char hash[17];
-    for (const HistoryEntry &entry : entries) {
+    for (const HistoryEntry &entry : history.dated) {
         std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(entry.hash));
         text.append(entry.name.begin(), entry.name.end());
         text += "\t" + std::to_string(entry.size) + "\t" + hash + "\n";
+    }
+    if (history.backup) {
+        std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(history.backup->hash));
+        text += std::string(BackupRecordName) + "\t" + std::to_string(history.backup->size) + "\t" + hash + "\t"
+              + std::to_string(history.backup->written) + "\n";
     }
     AtomicFile out(historyRecordPath(list), Durability::Relaxed, Links::Replace);
     out.write(text);
@@ -218,8 +256,9 @@ bool stillOurs(const fs::path &folder, const HistoryEntry &entry, bool readConte
 
 // Moves the backup that is about to be replaced (`size` bytes hashing to
 // `hash`) into the dated history, and keeps the newest of those that
-// Pellugo wrote.
-void keepInHistory(const fs::path &list, const fs::path &backup, std::uintmax_t size, std::uint64_t hash)
+// Pellugo wrote. `history` is updated to what was recorded.
+void keepInHistory(const fs::path &list, History &history, const fs::path &backup, std::uintmax_t size,
+                   std::uint64_t hash)
 {
     std::error_code error;
     const fs::file_time_type written = fs::last_write_time(backup, error);
@@ -232,7 +271,7 @@ void keepInHistory(const fs::path &list, const fs::path &backup, std::uintmax_t 
 
     const fs::path folder = dated.parent_path();
     std::vector<HistoryEntry> kept;
-    for (HistoryEntry &entry : readHistory(list)) {
+    for (HistoryEntry &entry : history.dated) {
         if (entry.name != dated.filename().u8string() && stillOurs(folder, entry, false))
             kept.push_back(std::move(entry));
     }
@@ -244,7 +283,21 @@ void keepInHistory(const fs::path &list, const fs::path &backup, std::uintmax_t 
             fs::remove(folder / fs::path(kept[i].name), error);
     }
     kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(drop));
-    writeHistory(list, kept);
+    history.dated = std::move(kept);
+    // The backup it recorded is gone from its place.
+    history.backup.reset();
+    writeHistory(list, history);
+}
+
+// The record of `backup` as it is on disk now, with `hash` as its content.
+std::optional<BackupRecord> recordOf(const fs::path &backup, std::uint64_t hash)
+{
+    std::error_code sizeError, timeError;
+    const std::uintmax_t size = fs::file_size(backup, sizeError);
+    const fs::file_time_type written = fs::last_write_time(backup, timeError);
+    if (sizeError || timeError)
+        return std::nullopt;
+    return BackupRecord{size, hash, written.time_since_epoch().count()};
 }
 
 } // namespace
@@ -276,57 +329,80 @@ std::vector<fs::path> datedBackups(const fs::path &list)
 {
     const fs::path folder = backupPath(list).parent_path();
     std::vector<fs::path> dated;
-    for (const HistoryEntry &entry : readHistory(list)) {
+    for (const HistoryEntry &entry : readHistory(list).dated) {
         if (stillOurs(folder, entry, false))
             dated.push_back(folder / fs::path(entry.name));
     }
     return dated;
 }
 
-BackupWriter::BackupWriter(const fs::path &list)
-    : m_list(list), m_file(std::make_unique<AtomicFile>(backupPath(list), Durability::Relaxed, Links::Replace))
+void writeBackup(const fs::path &list, std::string_view bytes, std::optional<std::uint64_t> hash)
 {
-}
-
-BackupWriter::~BackupWriter() = default;
-
-void BackupWriter::write(std::string_view bytes)
-{
-    m_hash.add(bytes);
-    m_size += bytes.size();
-    m_file->write(bytes);
-}
-
-void BackupWriter::commit()
-{
-    const fs::path backup = backupPath(m_list);
+    if (!hash) {
+        ContentHash content;
+        content.add(bytes);
+        hash = content.value();
+    }
+    const fs::path backup = backupPath(list);
+    History history = readHistory(list);
     std::error_code error;
     if (fs::is_regular_file(fs::symlink_status(backup, error))) {
-        FileStamp old;
-        bool differs = true;
-        try {
-            old = stampOf(backup);
-            differs = old.hash != m_hash.value() || old.size != m_size;
-        } catch (const LoadError &) {
+        // The record speaks for the backup only while it is still the very
+        // file Pellugo wrote: the same size, written at the same time.
+        const std::optional<BackupRecord> now = recordOf(backup, 0);
+        const bool recorded = now && history.backup && history.backup->size == now->size
+                              && history.backup->written == now->written;
+        bool same = false;
+        if (now && now->size == bytes.size()) {
+            try {
+                same = recorded ? history.backup->hash == *hash : sameContent(backup, bytes);
+            } catch (const LoadError &) {
+            }
         }
-        if (differs)
-            keepInHistory(m_list, backup, old.size, old.hash);
+        if (same) {
+            if (!recorded) {
+                // Read once to compare; the record spares the next time.
+                history.backup = BackupRecord{now->size, *hash, now->written};
+                try {
+                    writeHistory(list, history);
+                } catch (const FileWriteError &) {
+                }
+            }
+            return;
+        }
+        FileStamp old;
+        if (recorded) {
+            old.size = history.backup->size;
+            old.hash = history.backup->hash;
+        } else {
+            try {
+                old = stampOf(backup);
+            } catch (const LoadError &) {
+            }
+        }
+        keepInHistory(list, history, backup, old.size, old.hash);
     }
-    m_file->commit();
-}
-
-void writeBackup(const fs::path &list, std::string_view bytes)
-{
-    BackupWriter backup(list);
-    backup.write(bytes);
-    backup.commit();
+    AtomicFile out(backup, Durability::Relaxed, Links::Replace);
+    out.write(bytes);
+    out.commit();
+    // The record is begun only once a backup had to be read to compare,
+    // so that a list backed up once has no record beside it. One that
+    // cannot be written costs a read next time, nothing more: a backup
+    // written after the record no longer matches it.
+    if (!history.backup && history.dated.empty())
+        return;
+    history.backup = recordOf(backup, *hash);
+    try {
+        writeHistory(list, history);
+    } catch (const FileWriteError &) {
+    }
 }
 
 void writeBackup(const fs::path &file)
 {
-    BackupWriter backup(file);
-    FileReader::readPieces(file, [&](std::string_view piece) { backup.write(piece); });
-    backup.commit();
+    std::string bytes;
+    FileReader::readPieces(file, [&](std::string_view piece) { bytes.append(piece); });
+    writeBackup(file, bytes);
 }
 
 namespace {

@@ -6,8 +6,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -15,39 +16,10 @@
 
 namespace pellugo {
 
-class AtomicFile;
-
 // The backup's name: the file's extension replaced by ".bak". The extension
 // starts at the last "." after the last "\", "/" or ":"; without one, ".bak"
 // is appended.
 [[nodiscard]] std::filesystem::path backupPath(const std::filesystem::path &file);
-
-// The backup of a list being read, written from the bytes as the reader
-// passes them on, so that the list is opened once. commit() puts it in place
-// of the old backup; an old backup whose content differs is first kept
-// under a dated name beside it, the time it was written in the name
-// ("exe.2026-12-15-0604.bak"), and of the dated backups Pellugo recorded
-// writing (in ".exe.bak.history" beside them) the newest ten stay. A
-// file Pellugo did not write, a folder or a link is never removed, even
-// under such a name. A backup never waits for the disk: the file it copies
-// is still there. Failures throw FileWriteError naming the file; a backup
-// never committed leaves nothing.
-class BackupWriter {
-public:
-    explicit BackupWriter(const std::filesystem::path &list);
-    ~BackupWriter();
-    BackupWriter(const BackupWriter &) = delete;
-    BackupWriter &operator=(const BackupWriter &) = delete;
-
-    void write(std::string_view bytes);
-    void commit();
-
-private:
-    std::filesystem::path m_list;
-    std::unique_ptr<AtomicFile> m_file;
-    ContentHash m_hash;
-    std::uintmax_t m_size = 0;
-};
 
 // How many dated backups are kept beside a list.
 inline constexpr std::size_t KeptBackups = 10;
@@ -63,11 +35,25 @@ inline constexpr std::size_t KeptBackups = 10;
 // them, oldest first.
 [[nodiscard]] std::vector<std::filesystem::path> datedBackups(const std::filesystem::path &list);
 
-// Writes the backup of `file` from a copy of its bytes, as BackupWriter does.
+// Writes the backup of `file` from a copy of its bytes, as writeBackup of
+// those bytes does.
 void writeBackup(const std::filesystem::path &file);
 
-// Writes the backup of `list` from `bytes`, what it held when it was read.
-void writeBackup(const std::filesystem::path &list, std::string_view bytes);
+// Writes the backup of `list` from `bytes`, what it held when it was read;
+// `hash`, when given, is their ContentHash. The backup takes the place of
+// the old one; an old backup whose content differs is first kept under a
+// dated name beside it, the time it was written in the name
+// ("exe.2026-12-15-0604.bak"), and of the dated backups Pellugo recorded
+// writing (in ".exe.bak.history" beside them) the newest ten stay. A file
+// Pellugo did not write, a folder or a link is never removed, even under
+// such a name. A backup that holds these bytes already is not written
+// again: Pellugo records the size, the hash and the time of the backup it
+// wrote, and while the backup is still that file the record tells, without
+// reading it; otherwise a backup of the same size is read to compare. A
+// backup never waits for the disk: the file it copies is still there.
+// Failures throw FileWriteError naming the file; then nothing changed.
+void writeBackup(const std::filesystem::path &list, std::string_view bytes,
+                 std::optional<std::uint64_t> hash = std::nullopt);
 
 // Keeps a byte-for-byte copy of `file`, which could not be loaded, beside it
 // as "<file>.unreadable" (then "-2", "-3"...), so that the user's entries

@@ -237,7 +237,7 @@ void parseStream(const Reader &read, const std::string &name, SaxHandler &handle
     xmlSetGenericErrorFunc(nullptr, keepGenericMessage);
     firstGenericMessage.clear();
 
-    constexpr std::size_t Piece = 256 * 1024;
+    constexpr std::size_t Piece = 64 * 1024;
     std::vector<char> buffer(Piece);
     std::size_t length = read(buffer.data(), Piece);
 

@@ -99,7 +99,7 @@ OpenedList openLaunchList(EntryTree &tree, StartupState &state)
     // A failed backup is reported, but the entries stay loaded: an empty
     // tree would let the next save wipe the user's list.
     try {
-        writeBackup(state.launchFile, read.bytes());
+        writeBackup(state.launchFile, read.bytes(), read.stamp().hash);
     } catch (const std::exception &failure) {
         opened.backupError = failure.what();
     }

@@ -1,5 +1,6 @@
 #include "startup/ListSession.h"
 
+#include <stdexcept>
 #include <system_error>
 
 #include "document/AtomicFile.h"
@@ -13,7 +14,7 @@ namespace fs = std::filesystem;
 
 ListSession::ListSession(const fs::path &file, const DocumentValues &start, const std::string &windowsName,
                          const ListOpening &how)
-    : m_read(file, start), m_values(start)
+    : m_read(file, start, !how.onlyReading), m_values(start), m_onlyReading(how.onlyReading)
 {
     const ReadFault fault = m_read.fault();
     if (fault == ReadFault::None) {
@@ -43,6 +44,9 @@ const std::vector<Repair> &ListSession::repairs() const
 
 bool ListSession::save(bool backup)
 {
+    // Without the bytes read there would be nothing to keep a backup of.
+    if (m_onlyReading)
+        throw std::logic_error("a list opened only for reading is never saved");
     const fs::path &list = m_read.file();
     AtomicFile out(list);
     try {
@@ -55,7 +59,7 @@ bool ListSession::save(bool backup)
     if (m_repaired)
         m_keptOriginal = keepUnreadableCopy(list, m_read.bytes());
     else if (backup && m_read.fault() == ReadFault::None)
-        writeBackup(list, m_read.bytes());
+        writeBackup(list, m_read.bytes(), m_read.stamp().hash);
     out.commit();
     return true;
 }
@@ -78,7 +82,7 @@ bool replaceList(const ListSnapshot &read, std::string_view bytes, std::optional
         return false;
     kept.reset();
     if (read.fault() == ReadFault::None) {
-        writeBackup(list, read.bytes());
+        writeBackup(list, read.bytes(), read.stamp().hash);
         kept = backupPath(list);
     } else if (read.fault() != ReadFault::Missing && !read.holdsNothing()) {
         kept = keepUnreadableCopy(list, read.bytes());

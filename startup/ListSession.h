@@ -31,6 +31,9 @@ struct ListOpening {
     OnDamage onDamage = OnDamage::Refuse;
     // A missing list, or an empty one, starts from the header block.
     bool newIfMissing = false;
+    // The session is only read and never saved: the list's bytes are not
+    // kept once they read strictly, which halves what a large list costs.
+    bool onlyReading = false;
 };
 
 class ListSession {
@@ -63,7 +66,8 @@ public:
     // True when the list was missing or empty and the tree starts afresh.
     [[nodiscard]] bool created() const { return m_created; }
 
-    // Writes the tree to the list as the editor saves it: laid out first,
+    // Writes the tree to the list as the editor saves it (never for a
+    // session that is only reading: std::logic_error): laid out first,
     // the new version written beside the list (a read-only file, a folder or
     // a device is refused before anything else is written), then, only if
     // the file still holds what was read, the backup of what was read (with
@@ -86,6 +90,7 @@ private:
     DocumentValues m_values;
     bool m_repaired = false;
     bool m_created = false;
+    bool m_onlyReading = false;
     std::optional<std::filesystem::path> m_keptOriginal;
 };
 

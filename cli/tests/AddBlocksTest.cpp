@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <sstream>
 
 #include "cli/Cli.h"
@@ -140,6 +142,39 @@ TEST(AddBlocksAgain, ChangesNothingTheSecondTime)
     EXPECT_EQ(again.out, list.string() + ": add-on block 2 \"Radio\" has the same Path and values already; unchanged\n"
                              + list.string() + ": add-on block 1 \"Clouds\" has the same Path and values already; "
                                                "unchanged\n");
+}
+
+// Adding what the list holds already writes nothing: neither the list, in
+// whatever layout it has, nor its backup.
+TEST(AddBlocksAgain, LeavesTheListAndItsBackupAlone)
+{
+    const std::vector<std::vector<std::string>> adds{
+        {"add", "--file", "FILE", "--block", "-"},
+        {"add", "--file", "FILE", "--name", "Radio", "--path", "C:\\Radio\\deck.exe"},
+    };
+    for (const std::vector<std::string> &add : adds) {
+        TempFolder folder;
+        const fs::path list = folder.write("exe.xml", ExeList);
+        std::vector<std::string> args;
+        for (const std::string &arg : add)
+            args.push_back(arg == "FILE" ? list.string() : arg);
+        ASSERT_EQ(runIn(folder, args, Readme).status, 0);
+        // Written again, the files would get new times.
+        const auto longAgo = fs::last_write_time(list) - std::chrono::hours(24);
+        for (const char *name : {"exe.xml", "exe.bak"})
+            fs::last_write_time(folder / name, longAgo);
+        const std::string list1 = readBytes(list), backup1 = readBytes(folder / "exe.bak");
+        const std::vector<std::string> names = folder.names();
+
+        const CliRun again = runIn(folder, args, Readme);
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(readBytes(list), list1) << add[3];
+        EXPECT_EQ(readBytes(folder / "exe.bak"), backup1) << add[3];
+        for (const char *name : {"exe.xml", "exe.bak"}) {
+            EXPECT_EQ(fs::last_write_time(folder / name), longAgo) << name << " " << add[3];
+        }
+        EXPECT_EQ(folder.names(), names) << add[3];
+    }
 }
 
 } // namespace

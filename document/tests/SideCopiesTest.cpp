@@ -247,5 +247,70 @@ TEST_F(BackupHistory, SideCopiesOfAListNewestFirst)
     EXPECT_TRUE(sideCopiesOf(folder / "other.xml").empty());
 }
 
+// Whether a backup is written again, told by what is on disk: a backup
+// holding the list's bytes already stays as it is (its time too), one that
+// differs is replaced and kept among the dated backups. Pellugo's record of
+// the backup it wrote decides without reading while the backup is still that
+// file; the rows that swap its bytes behind the record's back show which
+// way it decided.
+struct RewriteCase : TableRow {
+    const char *before;      // the backup there, written by hand
+    bool recorded;           // ... then written by Pellugo twice, so that its record is there
+    const char *swappedIn;   // then its bytes swapped for these, of the same size
+    bool keepTime;           // ... leaving its time as it was
+    const char *after;       // the backup once the list "listbytes" is backed up
+    const char *dated;       // the dated backup that keeps the old one; null: none
+};
+
+class BackupAgain : public testing::TestWithParam<RewriteCase> {};
+
+TEST_P(BackupAgain, IsWrittenOnlyWhenItDiffers)
+{
+    const RewriteCase &row = GetParam();
+    useUtcAsLocalTime();
+    TempFolder folder;
+    const fs::path list = folder.write("exe.xml", "listbytes");
+    const fs::path backup = folder.write("exe.bak", row.before);
+    if (row.recorded) {
+        writeBackup(list);
+        writeBackup(list);
+    }
+    const auto longAgo = fs::last_write_time(backup) - std::chrono::hours(24 * 400);
+    if (row.swappedIn) {
+        const auto written = fs::last_write_time(backup);
+        folder.write("exe.bak", row.swappedIn);
+        fs::last_write_time(backup, row.keepTime ? written : longAgo);
+    } else {
+        fs::last_write_time(backup, longAgo);
+    }
+    const auto time = fs::last_write_time(backup);
+
+    writeBackup(list);
+    EXPECT_EQ(readBytes(backup), row.after);
+    const std::vector<fs::path> dated = datedBackups(list);
+    if (!row.dated) {
+        EXPECT_TRUE(dated.empty());
+        EXPECT_EQ(fs::last_write_time(backup), time);
+    } else {
+        ASSERT_EQ(dated.size(), 1u);
+        EXPECT_EQ(readBytes(dated[0]), row.dated);
+        EXPECT_EQ(fs::last_write_time(dated[0]), time);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BackupAgain,
+    testing::Values(RewriteCase{{"SameBytes"}, "listbytes", false, nullptr, false, "listbytes", nullptr},
+                    RewriteCase{{"OtherBytesSameSize"}, "listBYTES", false, nullptr, false, "listbytes", "listBYTES"},
+                    RewriteCase{{"OtherSize"}, "list", false, nullptr, false, "listbytes", "list"},
+                    RewriteCase{{"SameBytesRecorded"}, "listbytes", true, nullptr, false, "listbytes", nullptr},
+                    // Same size and time as recorded: the record is trusted, nothing is read.
+                    RewriteCase{{"RecordTells"}, "listbytes", true, "LISTBYTES", true, "LISTBYTES", nullptr},
+                    // Another time than recorded: read to compare, and kept.
+                    RewriteCase{{"RecordCannotTell"}, "listbytes", true, "LISTBYTES", false, "listbytes",
+                                "LISTBYTES"},
+                    RewriteCase{{"RecordedOtherSize"}, "listbytes", true, "list", true, "listbytes", "list"}),
+    RowLabel());
+
 } // namespace
 } // namespace pellugo
