@@ -1,5 +1,6 @@
 #include "document/EntryTree.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -83,6 +84,11 @@ void EntryTree::remove(Item &item)
     const std::size_t removed = item.m_subtreeSize;
     m_values.erase(absoluteIndex(item), removed);
 
+    const Item *root = &item;
+    while (root->m_parent)
+        root = root->m_parent;
+    m_rootStarts.resize(std::min<std::size_t>(m_rootStarts.size(), root == &item ? root->m_row : root->m_row + 1));
+
     for (Item *up = item.m_parent; up; up = up->m_parent)
         up->m_subtreeSize -= static_cast<std::uint32_t>(removed);
     auto &siblings = siblingsOf(item);
@@ -99,6 +105,7 @@ void EntryTree::swap(EntryTree &other) noexcept
     std::swap(m_size, other.m_size);
     std::swap(m_values, other.m_values);
     m_names.swap(other.m_names);
+    m_rootStarts.swap(other.m_rootStarts);
 }
 
 void EntryTree::clear()
@@ -106,6 +113,7 @@ void EntryTree::clear()
     m_roots.clear();
     m_values.clear();
     m_names.clear();
+    m_rootStarts.clear();
     m_size = 0;
 }
 
@@ -149,16 +157,21 @@ std::size_t EntryTree::absoluteIndex(const Item &item) const
     if (&item == lastInWalk())
         return m_size - 1;
     // Everything before an item in the walk: the whole subtrees of its earlier
-    // siblings, then its parent, and the same again one level up.
+    // siblings, then its parent, and the same again one level up; where its
+    // root-level item starts comes from m_rootStarts.
     std::size_t index = 0;
-    for (const Item *node = &item; node; node = node->m_parent) {
-        const auto &siblings = siblingsOf(*node);
+    const Item *node = &item;
+    for (; node->m_parent; node = node->m_parent) {
+        const auto &siblings = node->m_parent->m_children;
         for (std::size_t i = 0; i < node->m_row; ++i)
             index += siblings[i]->m_subtreeSize;
-        if (node->m_parent)
-            ++index;
+        ++index;
     }
-    return index;
+    while (m_rootStarts.size() <= node->m_row) {
+        const std::size_t known = m_rootStarts.size();
+        m_rootStarts.push_back(known == 0 ? 0 : m_rootStarts.back() + m_roots[known - 1]->m_subtreeSize);
+    }
+    return index + m_rootStarts[node->m_row];
 }
 
 Item &EntryTree::itemAt(std::size_t index) const

@@ -156,6 +156,12 @@ private:
     std::size_t m_size = 0;
     ItemValues m_values;
     std::unordered_set<std::string> m_names;
+    // Where each of the first root-level items starts in the walk, filled
+    // as absoluteIndex needs it: a list is mostly root-level blocks, and
+    // counting every earlier one for each value would make reading all
+    // values quadratic. Appending leaves it right; removing cuts it at
+    // the removed item's root.
+    mutable std::vector<std::size_t> m_rootStarts;
 };
 
 } // namespace pellugo

@@ -246,16 +246,22 @@ std::filesystem::path WinePaths::hostPathFor(std::string_view windowsPath) const
         const fs::path target = fs::canonical(link, error);
         return error ? link : target;
     };
-    // The drive and folder a Windows program started here has as current.
-    const std::string current = windowsPathFor(m_currentFolder);
-    const char currentLetter = lowerLetter(current[0]);
+    // The drive and folder a Windows program started here has as current;
+    // looked up only for a path that depends on it, since that takes
+    // every drive link of the prefix.
+    std::string current;
+    const auto currentLetter = [&] {
+        if (current.empty())
+            current = windowsPathFor(m_currentFolder);
+        return lowerLetter(current[0]);
+    };
 
     const bool separatorFirst = !windowsPath.empty() && (windowsPath[0] == '\\' || windowsPath[0] == '/');
     if (separatorFirst && windowsPath.size() > 1 && (windowsPath[1] == '\\' || windowsPath[1] == '/'))
         return resolve(m_prefix / "dosdevices" / "unc", normalized(splitWindows(windowsPath)));
 
     if (separatorFirst)
-        return resolve(driveFolder(currentLetter), normalized(splitWindows(windowsPath)));
+        return resolve(driveFolder(currentLetter()), normalized(splitWindows(windowsPath)));
 
     if (windowsPath.size() >= 2 && isLetter(windowsPath[0]) && windowsPath[1] == ':') {
         const char letter = lowerLetter(windowsPath[0]);
@@ -263,7 +269,7 @@ std::filesystem::path WinePaths::hostPathFor(std::string_view windowsPath) const
         std::vector<std::string> names;
         // "C:name" is relative to the drive's current folder: the current
         // folder on the current drive, the root on any other.
-        if ((rest.empty() || (rest[0] != '\\' && rest[0] != '/')) && letter == currentLetter)
+        if ((rest.empty() || (rest[0] != '\\' && rest[0] != '/')) && letter == currentLetter())
             names = splitWindows(std::string_view(current).substr(2));
         for (std::string &name : splitWindows(rest))
             names.push_back(std::move(name));

@@ -103,6 +103,36 @@ TEST(EntryTree, DeletingRemovesTheValuesOfGrandchildren)
     expectParallel(tree);
 }
 
+// Every position asked for before a change is right after it: removing an
+// item inside an early block, a whole block, appending, swapping trees.
+TEST(EntryTree, PositionsStayRightThroughEveryChange)
+{
+    EntryTree tree;
+    addHeaderBlock(tree, "exe.xml");
+    for (int i = 0; i < 4; ++i)
+        addAddonBlock(tree, Mode::Exe);
+    expectParallel(tree);
+
+    tree.remove(*tree.roots()[4]->children()[3]);  // the first block's Path
+    expectParallel(tree);
+    tree.remove(*tree.roots()[5]);                 // the second block
+    expectParallel(tree);
+    Item &last = addAddonBlock(tree, Mode::Dll);
+    tree.appendChild(last, "Extra", "x");
+    expectParallel(tree);
+    EXPECT_EQ(tree.value(findItem(tree, "Launch.Addon[4]/Extra")), "x");
+
+    EntryTree other;
+    other.appendRoot("Only", "o");
+    EXPECT_EQ(other.absoluteIndex(*other.first()), 0u);
+    tree.swap(other);
+    expectParallel(tree);
+    expectParallel(other);
+    tree.remove(*tree.first());
+    tree.appendRoot("Again", "a");
+    expectParallel(tree);
+}
+
 TEST(EntryTree, ClearThenHeaderBlockGivesFourItems)
 {
     EntryTree tree;
