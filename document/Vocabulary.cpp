@@ -123,6 +123,14 @@ std::string pathKey(std::string_view path)
     return key;
 }
 
+bool isFullWindowsPath(std::string_view path)
+{
+    if (path.starts_with('\\') || path.starts_with('/'))
+        return true;
+    return path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':'
+        && (path[2] == '\\' || path[2] == '/');
+}
+
 std::string fileNamePart(std::string_view windowsPath)
 {
     const std::size_t cut = windowsPath.find_last_of("\\:");

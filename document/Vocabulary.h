@@ -93,6 +93,11 @@ Item &addAddonBlock(EntryTree &tree, Mode mode);
 // "\" alike. Two Paths name the same program when their keys are equal.
 [[nodiscard]] std::string pathKey(std::string_view path);
 
+// True for a Windows path from a drive's root ("C:\", "C:/"), the current
+// drive's root ("\") or a network share ("\\server"): what needs no folder
+// to resolve it.
+[[nodiscard]] bool isFullWindowsPath(std::string_view path);
+
 // The file-name part of a Windows path: the text after its last "\" or ":".
 [[nodiscard]] std::string fileNamePart(std::string_view windowsPath);
 

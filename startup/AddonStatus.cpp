@@ -29,34 +29,27 @@ fs::path resolved(const fs::path &folder)
     return path;
 }
 
-// "C:\...", "C:/...", "\\server\..." and "\..." (the current drive's root).
-bool isFullWindowsPath(std::string_view path)
-{
-    if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/'))
-        return true;
-    return !path.empty() && (path[0] == '\\' || path[0] == '/');
-}
-
 bool oldestFirst(const SeenProcess &a, const SeenProcess &b)
 {
     return a.started != b.started ? a.started < b.started : a.id < b.id;
 }
 
-// The oldest of `ordered` (oldest first) whose program's file name is one
-// of `programs`.
-std::optional<SeenProcess> simulatorAmong(const std::vector<SeenProcess> &ordered,
-                                          const std::vector<std::string> &programs)
-{
-    for (const SeenProcess &process : ordered) {
-        const std::string file = lowerAZ(fileNamePart(process.program));
-        if (std::any_of(programs.begin(), programs.end(),
-                        [&](const std::string &program) { return lowerAZ(program) == file; }))
-            return process;
-    }
-    return std::nullopt;
-}
-
 } // namespace
+
+std::optional<SeenProcess> runningSimulator(const std::vector<SeenProcess> &processes,
+                                            const std::vector<std::string> &simulatorPrograms)
+{
+    std::optional<SeenProcess> oldest;
+    for (const SeenProcess &process : processes) {
+        if (oldest && !oldestFirst(process, *oldest))
+            continue;
+        const std::string file = lowerAZ(fileNamePart(process.program));
+        if (std::any_of(simulatorPrograms.begin(), simulatorPrograms.end(),
+                        [&](const std::string &program) { return lowerAZ(program) == file; }))
+            oldest = process;
+    }
+    return oldest;
+}
 
 std::vector<SeenProcess> processesIn(const ProcessTable &table, const std::optional<fs::path> &prefix,
                                      const PathMapper &paths)
@@ -130,7 +123,7 @@ ListStatus listStatus(const EntryTree &tree, Mode mode, const std::vector<SeenPr
     status.simulatorPrograms = simulatorPrograms;
     std::vector<SeenProcess> ordered = processes;
     std::sort(ordered.begin(), ordered.end(), oldestFirst);
-    status.simulator = simulatorAmong(ordered, simulatorPrograms);
+    status.simulator = runningSimulator(processes, simulatorPrograms);
     const std::vector<std::size_t> rows = blockRows(tree);
     for (std::size_t position = 1; position <= rows.size(); ++position) {
         const Item &block = *tree.roots()[rows[position - 1]];
@@ -173,9 +166,7 @@ std::optional<ProcessView> lookAtProcesses(Mode mode, const fs::path &procFolder
     view.unreadable = table->unreadable;
     // The simulator's libraries matter only for dll.xml's blocks.
     if (mode == Mode::Dll) {
-        std::vector<SeenProcess> ordered = view.processes;
-        std::sort(ordered.begin(), ordered.end(), oldestFirst);
-        if (const std::optional<SeenProcess> simulator = simulatorAmong(ordered, simulatorPrograms)) {
+        if (const std::optional<SeenProcess> simulator = runningSimulator(view.processes, simulatorPrograms)) {
             view.simulatorLibraries = loadedLibraries(procFolder, simulator->id);
             // On Linux the maps name host paths; the list names Windows ones.
             if (view.simulatorLibraries && prefix) {

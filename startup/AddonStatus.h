@@ -78,9 +78,13 @@ struct ListStatus {
 // `mode`'s list, each once.
 [[nodiscard]] std::vector<std::string> simulatorProgramsFor(const SimulatorLocation *location, Mode mode);
 
-// The status of the add-on blocks of `tree` among `processes`: the simulator
-// is the oldest process whose program's file name is one of
-// `simulatorPrograms` (A to Z in any case). `simulatorLibraries` are the
+// The simulator's process among `processes`: the oldest whose program's
+// file name is one of `simulatorPrograms` (A to Z in any case).
+[[nodiscard]] std::optional<SeenProcess> runningSimulator(const std::vector<SeenProcess> &processes,
+                                                          const std::vector<std::string> &simulatorPrograms);
+
+// The status of the add-on blocks of `tree` among `processes`, the
+// simulator as runningSimulator finds it. `simulatorLibraries` are the
 // Windows forms of the files the simulator has loaded, for a dll.xml list;
 // nothing when they could not be read.
 [[nodiscard]] ListStatus listStatus(const EntryTree &tree, Mode mode, const std::vector<SeenProcess> &processes,

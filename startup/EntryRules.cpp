@@ -135,17 +135,6 @@ std::string_view unpadded(std::string_view path)
     return path.substr(first, path.find_last_not_of(Padding) - first + 1);
 }
 
-// True for a Path from a drive's root ("C:\", "C:/"), the current drive's
-// root ("\") or a network share ("\\server"): what needs no folder to
-// resolve it.
-bool isFullPath(std::string_view path)
-{
-    if (path.starts_with('\\') || path.starts_with('/'))
-        return true;
-    return path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':'
-        && (path[2] == '\\' || path[2] == '/');
-}
-
 std::string machineName(std::uint16_t machine, bool german)
 {
     switch (machine) {
@@ -268,7 +257,7 @@ private:
             return;
 
         std::string windowsPath = path;
-        if (!isFullPath(path)) {
+        if (!isFullWindowsPath(path)) {
             if (!m_context.simulatorFolder) {
                 add(RuleId::RelativePath, position, &block, path);
                 return;

@@ -320,13 +320,10 @@ void TForm1::openList()
 
 void TForm1::showRunning(const ProcessView &view, const ProcessSource &source)
 {
-    // Whether the simulator runs is learnt over no blocks first: while it
-    // does not, the blocks of a long list are not gone through every few
-    // seconds for marks that none of them gets.
-    static const EntryTree noBlocks;
+    // While the simulator does not run no block gets a mark: the blocks of a
+    // long list are not gone through every few seconds for nothing.
     std::unordered_map<const Item *, EntryModel::RunMark> marks;
-    if (listStatus(noBlocks, m_state.mode, view.processes, source.simulatorPrograms, view.simulatorLibraries)
-            .simulator) {
+    if (runningSimulator(view.processes, source.simulatorPrograms)) {
         const ListStatus status =
             listStatus(m_entries, m_state.mode, view.processes, source.simulatorPrograms, view.simulatorLibraries);
         const std::vector<std::size_t> rows = blockRows(m_entries);
