@@ -211,14 +211,35 @@ start_wine_prefix() {
     export WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
     export WINELOADER="$(wine_loader "$2")"
     mkdir -p "$WINEPREFIX"
-    /usr/lib/wine/wineserver64 --persistent
     trap '/usr/lib/wine/wineserver64 --kill 2>/dev/null || true' EXIT
-    if [[ ! -f $WINEPREFIX/system.reg ]]; then
+    if [[ ! -f $WINEPREFIX/system.reg || ! -f $WINEPREFIX/user.reg ]]; then
         echo "Making the Wine prefix $WINEPREFIX"
+        /usr/lib/wine/wineserver64 --persistent
         "$WINELOADER" wineboot --init </dev/null >/dev/null 2>&1
-    else
-        "$WINELOADER" wineboot </dev/null >/dev/null 2>&1
+        # The server holds the registry in memory and writes its files only
+        # now and then and when it stops, but the Linux programs tried
+        # beside the Windows ones read the prefix through those files: stop
+        # it once, so that they are on disk before anything looks.
+        /usr/lib/wine/wineserver64 --kill 2>/dev/null || true
+        /usr/lib/wine/wineserver64 --wait 2>/dev/null || true
+        wait_for_registry_files "$WINEPREFIX" || return 1
     fi
+    /usr/lib/wine/wineserver64 --persistent
+    "$WINELOADER" wineboot </dev/null >/dev/null 2>&1
+}
+
+# Waits up to 30 s for the Wine prefix $1's registry files, and says which
+# is missing when they do not come.
+wait_for_registry_files() {
+    local prefix="$1" tries file
+    for ((tries = 0; tries < 60; ++tries)); do
+        [[ -s $prefix/system.reg && -s $prefix/user.reg ]] && return 0
+        sleep 0.5
+    done
+    for file in system.reg user.reg; do
+        [[ -s $prefix/$file ]] || echo "Wine did not write $prefix/$file within 30 s of making the prefix" >&2
+    done
+    return 1
 }
 
 # Runs the Windows program $1 under Wine with the further arguments; Wine
@@ -302,8 +323,14 @@ try_status_under_wine() {
     done
     local windows_status
     windows_status="$(wine_run "$windows" status --file 'C:\PellugoStatus\exe.xml' 2>&1 | tr -d '\r')" || true
-    kill "$simulator" 2>/dev/null || true
-    pkill -f 'PellugoStatus' 2>/dev/null || true
+    # The stand-ins end by the process ids the Linux status found: the
+    # shell's background job is not the simulator itself, and Wine starts
+    # the add-on apart from the simulator. One that was not found ends by
+    # itself after its 60 s.
+    local ids
+    ids="$(grep -E $'^(simulator|1\tRadar)\t' <<<"$linux_status" | grep -oE 'process [0-9]+' | cut -d' ' -f2)" \
+        || true
+    kill "$simulator" $ids 2>/dev/null || true
     wait "$simulator" 2>/dev/null || true
 
     local side output started failed=0
