@@ -17,7 +17,7 @@
 #include "document/Utf8.h"
 #include "document/Vocabulary.h"
 #include "startup/LaunchListPolicy.h"
-#include "startup/ListSession.h"
+#include "document/ListSession.h"
 
 namespace pellugo {
 

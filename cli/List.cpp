@@ -12,7 +12,7 @@
 #include "document/Text.h"
 #include "document/Utf8.h"
 #include "document/Vocabulary.h"
-#include "startup/ListSession.h"
+#include "document/ListSession.h"
 
 namespace pellugo {
 

@@ -12,7 +12,7 @@
 
 #include "document/EntryTree.h"
 #include "document/RunValues.h"
-#include "startup/ListSession.h"
+#include "document/ListSession.h"
 
 namespace pellugo {
 

@@ -14,7 +14,7 @@
 #include "document/Save.h"
 #include "document/Utf8.h"
 #include "startup/LaunchListPolicy.h"
-#include "startup/ListSession.h"
+#include "document/ListSession.h"
 #include "startup/Paths.h"
 
 namespace pellugo {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/ListFile.h"
-#include "startup/ListSession.h"
+#include "document/ListSession.h"
 #include "startup/Paths.h"
 
 namespace pellugo {

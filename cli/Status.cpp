@@ -13,7 +13,7 @@
 #include "cli/ListFile.h"
 #include "document/Utf8.h"
 #include "startup/AddonStatus.h"
-#include "startup/ListSession.h"
+#include "document/ListSession.h"
 
 namespace pellugo {
 

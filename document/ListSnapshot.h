@@ -13,7 +13,7 @@
 
 #include "document/EntryTree.h"
 #include "document/FileStamp.h"
-#include "document/Load.h"
+#include "document/LoadError.h"
 #include "document/Recover.h"
 #include "document/RunValues.h"
 

@@ -196,13 +196,6 @@ std::string buildTree(EntryTree &tree, DocumentValues &values, const std::string
     return headerLine(builder.rootName, values);
 }
 
-std::string placed(const std::string &file, std::size_t line, std::size_t column, const std::string &reason)
-{
-    if (line == 0)
-        return file + ": " + reason;
-    return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + reason;
-}
-
 // libxml2 words a file's damage as a parser sees it ("Extra content at the
 // end of the document" for a file that ends early). Reading it again as a
 // person would repair it says what is really wrong, and where.
@@ -227,15 +220,6 @@ LoadError plainWords(const LoadError &error, const fs::path &file)
 }
 
 } // namespace
-
-LoadError::LoadError(std::string file, std::size_t line, std::size_t column, std::string reason)
-    : std::runtime_error(placed(file, line, column, reason)),
-      m_file(std::move(file)),
-      m_line(line),
-      m_column(column),
-      m_reason(std::move(reason))
-{
-}
 
 std::string headerLine(std::string_view rootName, const DocumentValues &values)
 {

@@ -1,4 +1,4 @@
-#include "startup/ListSession.h"
+#include "document/ListSession.h"
 
 #include <stdexcept>
 #include <system_error>
