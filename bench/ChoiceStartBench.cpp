@@ -22,7 +22,7 @@
 
 #include "Generate.h"
 #include "WindowBench.h"
-#include "startup/Environment.h"
+#include "host/Environment.h"
 #include "startup/ListChoice.h"
 #include "startup/Startup.h"
 #include "window/Dialogs.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/Environment.h"
+#include "host/Environment.h"
 #include "window/Dialogs.h"
 
 namespace pellugo::bench {

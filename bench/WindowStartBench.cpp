@@ -21,7 +21,7 @@
 
 #include "Generate.h"
 #include "WindowBench.h"
-#include "startup/Environment.h"
+#include "host/Environment.h"
 #include "startup/LaunchListPolicy.h"
 #include "startup/Startup.h"
 #include "window/Dialogs.h"

@@ -16,8 +16,8 @@
 #include "document/Utf8.h"
 #include "document/Vocabulary.h"
 #include "startup/EntryRules.h"
-#include "startup/Paths.h"
-#include "startup/SimulatorLists.h"
+#include "host/Paths.h"
+#include "host/SimulatorLists.h"
 #include "startup/Startup.h"
 
 namespace pellugo {

@@ -16,8 +16,8 @@
 #include "cli/Where.h"
 #include "document/Load.h"
 #include "document/Utf8.h"
-#include "startup/RunningPrograms.h"
-#include "startup/SimulatorLists.h"
+#include "host/RunningPrograms.h"
+#include "host/SimulatorLists.h"
 #include "startup/Startup.h"
 #include "startup/Version.h"
 

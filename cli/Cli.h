@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/Environment.h"
+#include "host/Environment.h"
 
 namespace pellugo {
 

@@ -14,7 +14,7 @@
 #include "document/ListSnapshot.h"
 #include "document/SideCopies.h"
 #include "document/Utf8.h"
-#include "startup/Paths.h"
+#include "host/Paths.h"
 
 namespace pellugo {
 

@@ -5,7 +5,7 @@
 #include "cli/ListFile.h"
 #include "document/EntryTree.h"
 #include "document/Load.h"
-#include "startup/Paths.h"
+#include "host/Paths.h"
 
 namespace pellugo {
 

@@ -25,11 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string_view modeList(Mode mode)
-{
-    return mode == Mode::Dll ? "dll.xml" : "exe.xml";
-}
-
 std::string describe(const EntryTree &tree, std::size_t position)
 {
     const Item &block = *tree.roots()[blockRows(tree)[position - 1]];
@@ -123,7 +118,7 @@ std::vector<std::pair<AddonField, std::string>> addedValues(const EditRequest &r
 std::optional<std::string> wrongRequest(const EditRequest &request, Mode mode)
 {
     const auto notInMode = [&](std::string_view option, const AddonElement &element) {
-        return std::string(option) + " is not for " + std::string(modeList(mode)) + ": its add-on blocks hold no "
+        return std::string(option) + " is not for " + std::string(launchFileNameOf(mode)) + ": its add-on blocks hold no "
             + std::string(element.name);
     };
     if (request.verb == "add") {
@@ -157,11 +152,11 @@ std::optional<std::string> wrongRequest(const EditRequest &request, Mode mode)
                 if (belongsTo(each, mode))
                     known += (known.empty() ? "" : ", ") + std::string(each.name);
             }
-            return "\"" + request.element + "\" is no element of an add-on block; " + std::string(modeList(mode))
+            return "\"" + request.element + "\" is no element of an add-on block; " + std::string(launchFileNameOf(mode))
                 + "'s are " + known;
         }
         if (!belongsTo(*element, mode))
-            return std::string(modeList(mode)) + "'s add-on blocks hold no " + std::string(element->name);
+            return std::string(launchFileNameOf(mode)) + "'s add-on blocks hold no " + std::string(element->name);
         if (isBooleanName(element->name) && !sameName(request.value, "true") && !sameName(request.value, "false"))
             return std::string(element->name) + " takes True or False, not \"" + request.value + "\"";
         // A block without a program or without a name is no add-on the simulator can start.

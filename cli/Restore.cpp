@@ -15,7 +15,7 @@
 #include "document/Utf8.h"
 #include "startup/LaunchListPolicy.h"
 #include "document/ListSession.h"
-#include "startup/Paths.h"
+#include "host/Paths.h"
 
 namespace pellugo {
 

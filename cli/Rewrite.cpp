@@ -7,7 +7,7 @@
 
 #include "cli/ListFile.h"
 #include "document/ListSession.h"
-#include "startup/Paths.h"
+#include "host/Paths.h"
 
 namespace pellugo {
 

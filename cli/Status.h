@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "startup/Simulators.h"
+#include "host/Simulators.h"
 #include "startup/Startup.h"
 
 namespace pellugo {

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "startup/Environment.h"
-#include "startup/Simulators.h"
+#include "host/Environment.h"
+#include "host/Simulators.h"
 
 namespace pellugo {
 

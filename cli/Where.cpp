@@ -8,7 +8,7 @@
 #include "cli/Json.h"
 #include "document/Text.h"
 #include "document/Utf8.h"
-#include "startup/SimulatorLists.h"
+#include "host/SimulatorLists.h"
 
 namespace pellugo {
 

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "startup/Environment.h"
+#include "host/Environment.h"
 #include "startup/Startup.h"
 
 namespace pellugo {

@@ -63,6 +63,11 @@ const AddonElement *addonElement(std::string_view name)
     return nullptr;
 }
 
+std::string_view launchFileNameOf(Mode mode)
+{
+    return mode == Mode::Dll ? "dll.xml" : "exe.xml";
+}
+
 bool belongsTo(const AddonElement &element, Mode mode)
 {
     return mode == Mode::Exe ? element.inExe : element.inDll;

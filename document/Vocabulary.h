@@ -15,6 +15,9 @@ namespace pellugo {
 // exe.xml lists programs, dll.xml lists libraries; their add-on blocks differ.
 enum class Mode { Exe, Dll };
 
+// The list's own file name in each mode: "exe.xml" or "dll.xml".
+[[nodiscard]] std::string_view launchFileNameOf(Mode mode);
+
 // The words written for on/off items.
 inline constexpr std::string_view TrueWord = "True";
 inline constexpr std::string_view FalseWord = "False";

@@ -7,7 +7,7 @@
 
 #include "document/AddonBlocks.h"
 #include "document/Text.h"
-#include "startup/SimulatorLists.h"
+#include "host/SimulatorLists.h"
 
 namespace pellugo {
 

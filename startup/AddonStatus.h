@@ -14,9 +14,9 @@
 
 #include "document/EntryTree.h"
 #include "document/Vocabulary.h"
-#include "startup/Paths.h"
-#include "startup/RunningPrograms.h"
-#include "startup/Simulators.h"
+#include "host/Paths.h"
+#include "host/RunningPrograms.h"
+#include "host/Simulators.h"
 #include "startup/Startup.h"
 
 namespace pellugo {

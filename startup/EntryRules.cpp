@@ -235,7 +235,7 @@ private:
         if (const SimulatorLocation *simulator = m_context.simulator) {
             const bool dll = m_context.mode == Mode::Dll;
             if (!(dll ? simulator->dllList : simulator->exeList))
-                add(RuleId::ListNotRead, 0, nullptr, {}, dll ? "dll.xml" : "exe.xml");
+                add(RuleId::ListNotRead, 0, nullptr, {}, std::string(launchFileNameOf(m_context.mode)));
         }
     }
 

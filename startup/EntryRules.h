@@ -14,8 +14,8 @@
 #include "document/EntryTree.h"
 #include "document/RunValues.h"
 #include "document/Vocabulary.h"
-#include "startup/HostSystem.h"
-#include "startup/Simulators.h"
+#include "host/HostSystem.h"
+#include "host/Simulators.h"
 
 namespace pellugo {
 

@@ -11,7 +11,7 @@
 #include "document/SideCopies.h"
 #include "document/Utf8.h"
 #include "document/Vocabulary.h"
-#include "startup/SimulatorLists.h"
+#include "host/SimulatorLists.h"
 
 namespace pellugo {
 

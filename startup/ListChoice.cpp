@@ -5,7 +5,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "startup/SimulatorLists.h"
+#include "host/SimulatorLists.h"
 
 namespace pellugo {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "document/Vocabulary.h"
-#include "startup/Environment.h"
-#include "startup/HostSystem.h"
-#include "startup/Simulators.h"
+#include "host/Environment.h"
+#include "host/HostSystem.h"
+#include "host/Simulators.h"
 #include "startup/Startup.h"
 #include "startup/Texts.h"
 

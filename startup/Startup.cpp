@@ -4,41 +4,10 @@
 
 #include "document/Text.h"
 #include "document/Utf8.h"
-#include "startup/SimulatorLists.h"
+#include "host/SimulatorLists.h"
 
 
 namespace pellugo {
-
-namespace {
-
-// What a chain of opens finds: no value, or a value whose text may have
-// failed to read.
-struct Found {
-    bool exists = false;
-    std::optional<std::string> text;
-};
-
-// Opens `keys` one after another, each relative to the key opened last, and
-// reads `value` as text. A value of another type is reported in `errors`.
-Found lookUp(const Registry &registry, RootKey root, RegistryView view, std::initializer_list<std::string_view> keys,
-             std::string_view value, std::vector<std::string> &errors)
-{
-    const std::unique_ptr<RegistryKeyChain> chain = registry.chain(root, view);
-    // A failed open changes nothing: the next name is tried below the key
-    // opened last.
-    for (const std::string_view key : keys)
-        chain->openKey(key);
-    if (!chain->hasValue(value))
-        return {};
-    try {
-        return {true, chain->readText(value)};
-    } catch (const RegistryError &error) {
-        errors.emplace_back(error.what());
-        return {true, std::nullopt};
-    }
-}
-
-} // namespace
 
 Mode modeOf(std::string_view startParam)
 {
@@ -48,8 +17,7 @@ Mode modeOf(std::string_view startParam)
 DocumentValues startValues(Mode mode)
 {
     DocumentValues values;
-    if (mode == Mode::Dll)
-        values.LaunchFileName = "dll.xml";
+    values.LaunchFileName = launchFileNameOf(mode);
     return values;
 }
 
@@ -86,31 +54,6 @@ LaunchRequest launchRequestOf(const std::vector<std::string> &args)
     return request;
 }
 
-std::filesystem::path winePrefixOf(const Environment &env)
-{
-    const std::optional<NamedPrefix> named = namedPrefixOf(env);
-    return named ? named->prefix : env.homeFolder() / ".wine";
-}
-
-std::string settingsFolderTextOf(const Registry &registry, std::vector<std::string> &errors)
-{
-    const Found appData = lookUp(registry, RootKey::CurrentUser, RegistryView::Native,
-                                 {"software", "microsoft", "Windows", "CurrentVersion", "Explorer", "Shell Folders"},
-                                 "AppData", errors);
-    return appData.text ? *appData.text + "\\Microsoft\\FSX\\" : std::string();
-}
-
-std::string userFolderTextOf(const Registry &registry, UserFolder folder, std::vector<std::string> &errors)
-{
-    // The folder shared by all users is the machine's: system.reg in a Wine
-    // prefix, HKEY_LOCAL_MACHINE on Windows.
-    const bool machine = folder == UserFolder::CommonAppData;
-    const Found found = lookUp(registry, machine ? RootKey::LocalMachine : RootKey::CurrentUser, RegistryView::Native,
-                               {"software", "microsoft", "Windows", "CurrentVersion", "Explorer", "Shell Folders"},
-                               shellFolderName(folder), errors);
-    return found.text.value_or(std::string());
-}
-
 StartupState runStartup(const std::vector<std::string> &args, const Environment &env, const HostSystem &host)
 {
     StartupState state;
@@ -139,9 +82,9 @@ StartupState runStartup(const std::vector<std::string> &args, const Environment 
     std::vector<RegistryView> views{RegistryView::Bits32};
     if (host.registry->hasSeparate32BitView())
         views.push_back(RegistryView::Native);
-    Found companions;
+    FoundText companions;
     for (const RegistryView view : views) {
-        companions = lookUp(*host.registry, RootKey::LocalMachine, view, {"software", "Brossel"}, "Path",
+        companions = lookUpText(*host.registry, RootKey::LocalMachine, view, {"software", "Brossel"}, "Path",
                             state.errors);
         if (companions.exists)
             break;
@@ -174,7 +117,7 @@ StartupState runStartup(const std::vector<std::string> &args, const Environment 
             state.errors.push_back("Unknown simulator \"" + request.simulator + "\"; known: " + known);
         } else if (!(state.mode == Mode::Dll ? location->dllList : location->exeList)) {
             state.errors.push_back(std::string(location->displayName) + " reads no "
-                                   + (state.mode == Mode::Dll ? "dll.xml" : "exe.xml"));
+                                   + std::string(launchFileNameOf(state.mode)));
         } else if (const std::optional<std::filesystem::path> list =
                        simulatorListOf(host, *location, state.mode, state.errors)) {
             request.namedFile = pathText(*list);

@@ -14,12 +14,12 @@
 
 #include "document/Vocabulary.h"
 #include "document/RunValues.h"
-#include "startup/Environment.h"
-#include "startup/HostSystem.h"
-#include "startup/Paths.h"
-#include "startup/PrefixSearch.h"
-#include "startup/Registry.h"
-#include "startup/Simulators.h"
+#include "host/Environment.h"
+#include "host/HostSystem.h"
+#include "host/Paths.h"
+#include "host/PrefixSearch.h"
+#include "host/Registry.h"
+#include "host/Simulators.h"
 #include "startup/Texts.h"
 
 namespace pellugo {
@@ -47,18 +47,6 @@ struct LaunchRequest {
 // to open; arguments after any of them are ignored. Dll mode when the first argument is "-d" or FILE's own name is
 // "dll.xml" (A-Z in any case); without FILE the mode is modeOf(first argument).
 [[nodiscard]] LaunchRequest launchRequestOf(const std::vector<std::string> &args);
-
-// The settings folder in Windows form: the current user's AppData shell
-// folder and "\Microsoft\FSX\"; empty when the registry names no AppData.
-// A value of another type is reported in `errors` and counts as absent.
-[[nodiscard]] std::string settingsFolderTextOf(const Registry &registry, std::vector<std::string> &errors);
-
-// The shell folder `folder` in Windows form (the current user's "AppData" or
-// "Local AppData", the machine's "Common AppData"; without a trailing "\");
-// empty when the registry names none. A value of another type is reported in
-// `errors` and counts as absent.
-[[nodiscard]] std::string userFolderTextOf(const Registry &registry, UserFolder folder,
-                                           std::vector<std::string> &errors);
 
 // Everything start-up settles, handed to the window.
 struct StartupState {

@@ -289,11 +289,6 @@ std::string wrongFileKindMessage(const Texts &texts, std::string_view file, Mode
 
 namespace {
 
-std::string_view listOf(Mode mode)
-{
-    return mode == Mode::Dll ? "dll.xml" : "exe.xml";
-}
-
 // "Line 5: what is wrong." a line for each warning.
 std::string warningLines(const Texts &texts, const std::vector<PasteWarning> &warnings, Mode mode)
 {
@@ -318,9 +313,9 @@ std::string pasteWarningText(const Texts &texts, const PasteWarning &warning, Mo
         return de ? "Dieser AddOn-Block wird nie mit </Launch.Addon> geschlossen und wurde übersprungen"
                   : "this add-on block is never closed by </Launch.Addon> and was skipped";
     case PasteWarning::Kind::ForeignElement:
-        return de ? "Der AddOn-Block enthält " + warning.name + ", das die Blöcke der " + std::string(listOf(mode))
+        return de ? "Der AddOn-Block enthält " + warning.name + ", das die Blöcke der " + std::string(launchFileNameOf(mode))
                 + " nicht enthalten; es wurde trotzdem übernommen"
-                  : "the add-on block holds " + warning.name + ", which the blocks of " + std::string(listOf(mode))
+                  : "the add-on block holds " + warning.name + ", which the blocks of " + std::string(launchFileNameOf(mode))
                 + " do not hold; it was kept";
     case PasteWarning::Kind::NoPath:
         return de ? "Der AddOn-Block hat keinen Path; jedes weitere Einfügen fügt ihn noch einmal hinzu"

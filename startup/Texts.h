@@ -10,7 +10,7 @@
 #include "document/ListSnapshot.h"
 #include "document/Vocabulary.h"
 #include "document/PastedBlocks.h"
-#include "startup/PrefixSearch.h"
+#include "host/PrefixSearch.h"
 
 namespace pellugo {
 

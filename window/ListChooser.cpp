@@ -58,7 +58,7 @@ ListChooser::ListChooser(QWidget *parent, const ListChoice &choice)
         }
         row->setText(0, QString::fromUtf8(offer.location->displayName.data(),
                                           static_cast<qsizetype>(offer.location->displayName.size())));
-        row->setText(1, offer.mode == Mode::Dll ? QStringLiteral("dll.xml") : QStringLiteral("exe.xml"));
+        row->setText(1, QString::fromUtf8(launchFileNameOf(offer.mode)));
         row->setText(2, q(offer.installed ? texts.installed : texts.leftOver));
         row->setText(3, offer.blocks ? QString::number(*offer.blocks) : q(texts.unreadable));
         row->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);

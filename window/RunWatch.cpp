@@ -3,7 +3,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "startup/RunningPrograms.h"
+#include "host/RunningPrograms.h"
 
 namespace pellugo {
 

@@ -15,7 +15,7 @@
 #include <qt_windows.h>
 #endif
 
-#include "startup/Environment.h"
+#include "host/Environment.h"
 #include "startup/ListChoice.h"
 #include "startup/Startup.h"
 #include "startup/Version.h"

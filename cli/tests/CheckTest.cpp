@@ -10,7 +10,7 @@
 #include "document/tests/support/TempFolder.h"
 #include "startup/ProgramHeader.h"
 #include "startup/tests/support/ProgramBytes.h"
-#include "startup/tests/support/TempPrefix.h"
+#include "host/tests/support/TempPrefix.h"
 
 namespace pellugo {
 namespace {

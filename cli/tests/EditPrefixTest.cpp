@@ -7,7 +7,7 @@
 #include "document/tests/support/TableTest.h"
 #include "document/tests/support/TempFolder.h"
 #include "document/tests/support/TreeDump.h"
-#include "startup/tests/support/TempPrefix.h"
+#include "host/tests/support/TempPrefix.h"
 
 namespace pellugo {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "cli/tests/support/CliRun.h"
 #include "document/tests/support/TempFolder.h"
-#include "startup/tests/support/TempPrefix.h"
+#include "host/tests/support/TempPrefix.h"
 
 namespace pellugo {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "cli/Cli.h"
 #include "cli/Where.h"
-#include "startup/Simulators.h"
-#include "startup/tests/support/SteamHome.h"
-#include "startup/tests/support/TempPrefix.h"
+#include "host/Simulators.h"
+#include "host/tests/support/SteamHome.h"
+#include "host/tests/support/TempPrefix.h"
 
 namespace pellugo {
 namespace {

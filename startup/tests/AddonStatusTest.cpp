@@ -14,7 +14,7 @@
 
 #include "document/tests/support/Loaded.h"
 #include "document/tests/support/TableTest.h"
-#include "startup/tests/support/TempPrefix.h"
+#include "host/tests/support/TempPrefix.h"
 
 namespace pellugo {
 namespace {

@@ -12,7 +12,7 @@
 #include "startup/EntryRules.h"
 #include "startup/ProgramHeader.h"
 #include "startup/tests/support/ProgramBytes.h"
-#include "startup/tests/support/TempPrefix.h"
+#include "host/tests/support/TempPrefix.h"
 
 namespace pellugo {
 namespace {

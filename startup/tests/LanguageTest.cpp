@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "document/tests/support/TableTest.h"
-#include "startup/Environment.h"
+#include "host/Environment.h"
 #include "startup/AddonStatus.h"
 #include "startup/Texts.h"
 

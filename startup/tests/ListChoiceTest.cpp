@@ -8,7 +8,7 @@
 
 #include "document/tests/support/TableTest.h"
 #include "startup/ListChoice.h"
-#include "startup/tests/support/TempPrefix.h"
+#include "host/tests/support/TempPrefix.h"
 
 namespace pellugo {
 namespace {

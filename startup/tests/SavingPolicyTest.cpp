@@ -9,7 +9,7 @@
 #include "document/tests/support/TableTest.h"
 #include "document/tests/support/TempFolder.h"
 #include "startup/LaunchListPolicy.h"
-#include "startup/tests/support/TempPrefix.h"
+#include "host/tests/support/TempPrefix.h"
 
 namespace pellugo {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "document/tests/support/TableTest.h"
 #include "startup/Startup.h"
-#include "startup/tests/support/TempPrefix.h"
+#include "host/tests/support/TempPrefix.h"
 
 namespace pellugo {
 namespace {

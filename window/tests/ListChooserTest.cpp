@@ -6,7 +6,7 @@
 #include <QTreeWidget>
 
 #include "startup/ListChoice.h"
-#include "startup/Simulators.h"
+#include "host/Simulators.h"
 #include "window/ListChooser.h"
 
 using namespace pellugo;

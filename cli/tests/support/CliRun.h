@@ -8,7 +8,7 @@
 
 #include "cli/Cli.h"
 #include "document/tests/support/TempFolder.h"
-#include "startup/Environment.h"
+#include "host/Environment.h"
 
 namespace pellugo::test {
 

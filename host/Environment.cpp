@@ -1,0 +1,174 @@
+#include "host/Environment.h"
+
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+#include "document/Text.h"
+
+#ifdef _WIN32
+#include "document/WindowsText.h"
+#else
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+namespace pellugo {
+namespace {
+
+constexpr std::uint32_t SublangDefault = 0x01;
+constexpr std::uint32_t EnglishUnitedStates = 0x0409;
+
+// ISO 639 language codes and their Windows primary language ids.
+constexpr std::array<std::pair<std::string_view, std::uint32_t>, 58> PrimaryLanguages{{
+    {"af", 0x36}, {"ar", 0x01}, {"az", 0x2c}, {"be", 0x23}, {"bg", 0x02}, {"bs", 0x1a},
+    {"ca", 0x03}, {"cs", 0x05}, {"cy", 0x52}, {"da", 0x06}, {"de", 0x07}, {"el", 0x08},
+    {"en", 0x09}, {"es", 0x0a}, {"et", 0x25}, {"eu", 0x2d}, {"fa", 0x29}, {"fi", 0x0b},
+    {"fo", 0x38}, {"fr", 0x0c}, {"ga", 0x3c}, {"gl", 0x56}, {"he", 0x0d}, {"hi", 0x39},
+    {"hr", 0x1a}, {"hu", 0x0e}, {"hy", 0x2b}, {"id", 0x21}, {"is", 0x0f}, {"it", 0x10},
+    {"ja", 0x11}, {"ka", 0x37}, {"kk", 0x3f}, {"ko", 0x12}, {"lb", 0x6e}, {"lt", 0x27},
+    {"lv", 0x26}, {"mk", 0x2f}, {"ms", 0x3e}, {"mt", 0x3a}, {"nb", 0x14}, {"nl", 0x13},
+    {"nn", 0x14}, {"no", 0x14}, {"pl", 0x15}, {"pt", 0x16}, {"rm", 0x17}, {"ro", 0x18},
+    {"ru", 0x19}, {"sk", 0x1b}, {"sl", 0x24}, {"sq", 0x1c}, {"sr", 0x1a}, {"sv", 0x1d},
+    {"th", 0x1e}, {"tr", 0x1f}, {"uk", 0x22}, {"vi", 0x2a},
+}};
+
+// The German sub-languages; every other language gets its default one.
+constexpr std::array<std::pair<std::string_view, std::uint32_t>, 5> GermanRegions{{
+    {"de", 0x01}, {"ch", 0x02}, {"at", 0x03}, {"lu", 0x04}, {"li", 0x05},
+}};
+
+template <std::size_t N>
+std::optional<std::uint32_t> find(const std::array<std::pair<std::string_view, std::uint32_t>, N> &table,
+                                  std::string_view key)
+{
+    for (const auto &[name, id] : table) {
+        if (name == key)
+            return id;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::uint32_t langIdFromLocaleName(std::string_view locale)
+{
+    // language[_territory][.codeset][@modifier]
+    const std::size_t languageEnd = locale.find_first_of("_.@-");
+    const std::string language = lowerAZ(locale.substr(0, languageEnd));
+    std::string region;
+    if (languageEnd != std::string_view::npos && (locale[languageEnd] == '_' || locale[languageEnd] == '-')) {
+        const std::string_view rest = locale.substr(languageEnd + 1);
+        region = lowerAZ(rest.substr(0, rest.find_first_of(".@")));
+    }
+
+    const std::optional<std::uint32_t> primary = find(PrimaryLanguages, language);
+    if (!primary)
+        return EnglishUnitedStates;
+    std::uint32_t sublanguage = SublangDefault;
+    if (*primary == 0x07)
+        sublanguage = find(GermanRegions, region).value_or(SublangDefault);
+    return (sublanguage << 10) | *primary;
+}
+
+std::uint32_t langIdFromLocaleVariables(const Environment &env)
+{
+    // An empty variable counts as unset, as for setlocale().
+    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const std::optional<std::string> value = env.variable(name);
+        if (value && !value->empty())
+            return langIdFromLocaleName(*value);
+    }
+    return EnglishUnitedStates;
+}
+
+std::optional<std::string> FixedEnvironment::variable(std::string_view name) const
+{
+    const auto found = variables.find(name);
+    if (found == variables.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::uint32_t FixedEnvironment::systemLangId() const
+{
+    return langId ? *langId : langIdFromLocaleVariables(*this);
+}
+
+std::filesystem::path SystemEnvironment::currentFolder() const
+{
+    std::error_code ignored;
+    return std::filesystem::current_path(ignored);
+}
+
+#ifdef _WIN32
+
+std::optional<std::string> SystemEnvironment::variable(std::string_view name) const
+{
+    const std::wstring wideName = wideOf(name);
+    const DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+    if (size == 0)
+        return std::nullopt;
+    std::wstring value(size, L'\0');
+    const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
+    value.resize(length);
+    return utf8Of(value);
+}
+
+std::filesystem::path SystemEnvironment::homeFolder() const
+{
+    const std::optional<std::string> profile = variable("USERPROFILE");
+    return profile ? std::filesystem::path(wideOf(*profile)) : std::filesystem::path();
+}
+
+std::filesystem::path SystemEnvironment::programFile() const
+{
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (length < name.size()) {
+            name.resize(length);
+            return std::filesystem::path(name);
+        }
+        name.resize(name.size() * 2);
+    }
+}
+
+std::uint32_t SystemEnvironment::systemLangId() const
+{
+    return GetSystemDefaultLangID();
+}
+
+#else
+
+std::optional<std::string> SystemEnvironment::variable(std::string_view name) const
+{
+    const char *value = std::getenv(std::string(name).c_str());
+    if (!value)
+        return std::nullopt;
+    return std::string(value);
+}
+
+std::filesystem::path SystemEnvironment::homeFolder() const
+{
+    if (const std::optional<std::string> home = variable("HOME"); home && !home->empty())
+        return *home;
+    if (const passwd *entry = getpwuid(getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return {};
+}
+
+std::filesystem::path SystemEnvironment::programFile() const
+{
+    std::error_code ignored;
+    return std::filesystem::read_symlink("/proc/self/exe", ignored);
+}
+
+std::uint32_t SystemEnvironment::systemLangId() const
+{
+    return langIdFromLocaleVariables(*this);
+}
+
+#endif
+
+} // namespace pellugo

@@ -1,0 +1,51 @@
+#pragma once
+// The system the simulator runs on, as one unit: on Windows the system
+// registry and paths as they are; on Linux a Wine prefix's registry files
+// and drives. Each system's half is its own file (HostSystemWindows.cpp,
+// HostSystemWine.cpp), chosen by the build; nothing else asks which system
+// this is.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/Vocabulary.h"
+#include "host/Environment.h"
+#include "host/Paths.h"
+#include "host/PrefixSearch.h"
+#include "host/Registry.h"
+
+namespace pellugo {
+
+// The registry and the path mapping of the system the simulator runs on.
+struct HostSystem {
+    std::shared_ptr<const Registry> registry;
+    std::shared_ptr<const PathMapper> paths;
+    std::optional<std::filesystem::path> winePrefix;  // Linux: the prefix in use, when it exists
+    PrefixSearch prefixSearch;                        // Linux: how the prefix in use was found
+
+    // True when a Path in a list can be looked for on this host: always on
+    // Windows, through the prefix's drives when there is a prefix.
+    [[nodiscard]] bool findsPrograms() const;
+};
+
+// Windows: the system registry, paths as they are. Elsewhere: the registry
+// and drives of the Wine prefix findWinePrefix finds for `mode`; no keys
+// when that folder is not a Wine prefix.
+[[nodiscard]] HostSystem openHostSystem(const Environment &env, Mode mode = Mode::Exe);
+
+// A system to list and its name: "windows", or the Wine prefix's host path.
+struct ListedSystem {
+    std::string name;
+    HostSystem host;
+};
+
+// Windows: the system itself. Elsewhere: the prefix WINEPREFIX (else
+// STEAM_COMPAT_DATA_PATH) names, ~/.wine and every Proton prefix of every
+// Steam library, each once and only when it is a Wine prefix; a named
+// folder that is not one is reported in `errors`.
+[[nodiscard]] std::vector<ListedSystem> listedSystemsOf(const Environment &env, std::vector<std::string> &errors);
+
+} // namespace pellugo

@@ -1,0 +1,28 @@
+// The host system on Windows: the system registry, paths as they are.
+
+#include "host/HostSystem.h"
+
+namespace pellugo {
+
+HostSystem openHostSystem(const Environment &env, Mode mode)
+{
+    (void)env;
+    (void)mode;
+    HostSystem host;
+    host.registry = openWindowsRegistry();
+    host.paths = std::make_shared<IdentityPaths>();
+    return host;
+}
+
+bool HostSystem::findsPrograms() const
+{
+    return true;
+}
+
+std::vector<ListedSystem> listedSystemsOf(const Environment &env, std::vector<std::string> &errors)
+{
+    (void)errors;
+    return {{"windows", openHostSystem(env)}};
+}
+
+} // namespace pellugo

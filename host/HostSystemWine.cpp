@@ -1,0 +1,98 @@
+// The host system on Linux: a Wine prefix's registry files and drives.
+
+#include "host/HostSystem.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "document/Utf8.h"
+#include "host/WineRegistry.h"
+
+namespace pellugo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The environment with no prefix named, so that the search runs.
+class SearchingEnvironment final : public Environment {
+public:
+    explicit SearchingEnvironment(const Environment &env) : m_env(env) {}
+    std::optional<std::string> variable(std::string_view name) const override
+    {
+        if (name == "WINEPREFIX" || name == "STEAM_COMPAT_DATA_PATH")
+            return std::nullopt;
+        return m_env.variable(name);
+    }
+    fs::path homeFolder() const override { return m_env.homeFolder(); }
+    fs::path currentFolder() const override { return m_env.currentFolder(); }
+    fs::path programFile() const override { return m_env.programFile(); }
+    std::uint32_t systemLangId() const override { return m_env.systemLangId(); }
+
+private:
+    const Environment &m_env;
+};
+
+} // namespace
+
+HostSystem openHostSystem(const Environment &env, Mode mode)
+{
+    HostSystem host;
+    // WINEPREFIX wins over STEAM_COMPAT_DATA_PATH, which wins over the
+    // search: a variable names the prefix the user or Steam means.
+    host.prefixSearch = findWinePrefix(env, mode);
+    const fs::path &prefix = host.prefixSearch.prefix;
+    std::error_code ignored;
+    if (fs::is_directory(prefix, ignored))
+        host.winePrefix = prefix;
+    // A folder that is not a Wine prefix could name an AppData that maps
+    // nowhere; without its registry the list is the working folder's.
+    if (host.prefixSearch.fault == PrefixFault::None)
+        host.registry = std::make_shared<WineRegistry>(prefix);
+    else
+        host.registry = std::make_shared<WineRegistry>(RegistryHive(), RegistryHive());
+    host.paths = std::make_shared<WinePaths>(prefix, env.currentFolder());
+    return host;
+}
+
+bool HostSystem::findsPrograms() const
+{
+    return winePrefix.has_value();
+}
+
+std::vector<ListedSystem> listedSystemsOf(const Environment &env, std::vector<std::string> &errors)
+{
+    std::vector<ListedSystem> systems;
+    std::vector<fs::path> seen;
+    const auto add = [&](const fs::path &prefix) {
+        std::error_code error;
+        fs::path canonical = fs::canonical(prefix, error);
+        if (error)
+            canonical = prefix;
+        if (std::find(seen.begin(), seen.end(), canonical) != seen.end())
+            return;
+        seen.push_back(canonical);
+        HostSystem host;
+        host.registry = std::make_shared<WineRegistry>(prefix);
+        host.paths = std::make_shared<WinePaths>(prefix, env.currentFolder());
+        host.winePrefix = prefix;
+        systems.push_back({pathText(prefix), std::move(host)});
+    };
+    if (const std::optional<NamedPrefix> named = namedPrefixOf(env)) {
+        const PrefixFault fault = prefixFaultOf(named->prefix);
+        if (fault == PrefixFault::None)
+            add(named->prefix);
+        else
+            errors.push_back(std::string(sourceName(named->source)) + " names " + pathText(named->prefix)
+                             + ", which is no Wine prefix");
+    }
+    const PrefixSearch search = findWinePrefix(SearchingEnvironment(env), Mode::Exe);
+    for (const PrefixCandidate &candidate : search.candidates) {
+        // ~/.wine may exist without being a prefix; such a folder has no locations.
+        if (prefixFaultOf(candidate.prefix) == PrefixFault::None)
+            add(candidate.prefix);
+    }
+    return systems;
+}
+
+} // namespace pellugo

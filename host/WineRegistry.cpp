@@ -1,0 +1,466 @@
+#include "host/WineRegistry.h"
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "document/Text.h"
+#include "document/Utf8.h"
+
+namespace pellugo {
+namespace {
+
+constexpr std::string_view Header = "WINE REGISTRY Version 2";
+
+std::vector<std::string_view> splitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string_view trimLeft(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    return text;
+}
+
+std::string_view trimRight(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// UTF-16 to UTF-8, up to the first NUL. A surrogate pair becomes one
+// character; a lone surrogate becomes U+FFFD.
+std::string utf8UpToNul(std::u16string_view units)
+{
+    std::string out;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t unit = units[i];
+        if (unit == 0)
+            break;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00
+            && units[i + 1] <= 0xDFFF) {
+            appendUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            appendUtf8(out, 0xFFFD);
+        } else {
+            appendUtf8(out, unit);
+        }
+    }
+    return out;
+}
+
+// Wine writes plain ASCII and escapes everything else, but a hand-edited
+// file may hold UTF-8; a byte that starts no valid sequence stands for
+// itself (Latin-1).
+char32_t nextCharacter(std::string_view text, std::size_t &pos)
+{
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    std::size_t length = 0;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+    }
+    if (length == 0 || pos + length > text.size()) {
+        ++pos;
+        return lead;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[pos + i]);
+        if ((next & 0xC0) != 0x80) {
+            ++pos;
+            return lead;
+        }
+        code = (code << 6) | (next & 0x3F);
+    }
+    pos += length;
+    return code;
+}
+
+void appendUtf16(std::u16string &out, char32_t code)
+{
+    if (code >= 0x10000) {
+        code -= 0x10000;
+        out += static_cast<char16_t>(0xD800 + (code >> 10));
+        out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+    } else {
+        out += static_cast<char16_t>(code);
+    }
+}
+
+// Reads escaped text from `line` at `pos` up to the unescaped `endChar` and
+// moves `pos` past it; nothing when `endChar` never comes.
+std::optional<std::u16string> parseEscaped(std::string_view line, std::size_t &pos, char endChar)
+{
+    std::u16string out;
+    while (pos < line.size() && line[pos] != endChar) {
+        if (line[pos] != '\\') {
+            appendUtf16(out, nextCharacter(line, pos));
+            continue;
+        }
+        if (++pos == line.size())
+            return std::nullopt;
+        const char c = line[pos++];
+        switch (c) {
+        case 'a': out += u'\a'; break;
+        case 'b': out += u'\b'; break;
+        case 'e': out += u'\x1b'; break;
+        case 'f': out += u'\f'; break;
+        case 'n': out += u'\n'; break;
+        case 'r': out += u'\r'; break;
+        case 't': out += u'\t'; break;
+        case 'v': out += u'\v'; break;
+        case 'x': {
+            unsigned value = 0;
+            int digits = 0;
+            for (; digits < 4 && pos < line.size() && hexValue(line[pos]) >= 0; ++digits)
+                value = value * 16 + static_cast<unsigned>(hexValue(line[pos++]));
+            out += digits == 0 ? u'x' : static_cast<char16_t>(value);
+            break;
+        }
+        default:
+            if (c >= '0' && c <= '7') {
+                unsigned value = static_cast<unsigned>(c - '0');
+                for (int digits = 1; digits < 3 && pos < line.size() && line[pos] >= '0' && line[pos] <= '7';
+                     ++digits)
+                    value = value * 8 + static_cast<unsigned>(line[pos++] - '0');
+                out += static_cast<char16_t>(value);
+            } else {
+                // \\ \" \[ \] and any other character stand for themselves.
+                --pos;
+                appendUtf16(out, nextCharacter(line, pos));
+            }
+        }
+    }
+    if (pos == line.size())
+        return std::nullopt;
+    ++pos;
+    return out;
+}
+
+// Key names of a path, lower-cased, empty names dropped.
+std::vector<std::string> splitKeyPath(std::string_view path)
+{
+    std::vector<std::string> names;
+    while (!path.empty()) {
+        const std::size_t end = path.find('\\');
+        if (end != 0)
+            names.push_back(lowerAZ(path.substr(0, end)));
+        if (end == std::string_view::npos)
+            break;
+        path.remove_prefix(end + 1);
+    }
+    return names;
+}
+
+std::string joinKeyPath(const std::vector<std::string> &names, std::size_t count)
+{
+    std::string path;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            path += '\\';
+        path += names[i];
+    }
+    return path;
+}
+
+// "N):" after "str(" or "hex(": the type number in hex.
+std::optional<std::uint32_t> parseTypeNumber(std::string_view &data)
+{
+    std::uint32_t type = 0;
+    std::size_t pos = 0;
+    for (; pos < data.size() && pos < 8 && hexValue(data[pos]) >= 0; ++pos)
+        type = type * 16 + static_cast<std::uint32_t>(hexValue(data[pos]));
+    if (pos == 0 || data.substr(pos, 2) != "):")
+        return std::nullopt;
+    data.remove_prefix(pos + 2);
+    return type;
+}
+
+// Comma-separated hex bytes; a line ending in "\" continues on the next.
+std::optional<std::vector<unsigned char>> parseHexBytes(std::string_view data,
+                                                        const std::vector<std::string_view> &lines,
+                                                        std::size_t &lineIndex)
+{
+    std::vector<unsigned char> bytes;
+    for (;;) {
+        std::size_t pos = 0;
+        while (pos < data.size() && hexValue(data[pos]) >= 0) {
+            unsigned value = 0;
+            for (; pos < data.size() && hexValue(data[pos]) >= 0; ++pos) {
+                value = value * 16 + static_cast<unsigned>(hexValue(data[pos]));
+                if (value > 0xFF)
+                    return std::nullopt;
+            }
+            bytes.push_back(static_cast<unsigned char>(value));
+            while (pos < data.size() && isBlank(data[pos]))
+                ++pos;
+            if (pos < data.size() && data[pos] == ',')
+                ++pos;
+            while (pos < data.size() && isBlank(data[pos]))
+                ++pos;
+        }
+        if (pos == data.size())
+            return bytes;
+        if (data[pos] != '\\' || !trimRight(data.substr(pos + 1)).empty() || lineIndex + 1 >= lines.size())
+            return std::nullopt;
+        data = trimLeft(lines[++lineIndex]);
+    }
+}
+
+std::optional<RegistryHive::Value> parseData(std::string_view data, const std::vector<std::string_view> &lines,
+                                             std::size_t &lineIndex)
+{
+    RegistryHive::Value value;
+    std::optional<std::uint32_t> stringType;
+    if (data.starts_with('"')) {
+        stringType = RegistryHive::TypeString;
+    } else if (data.starts_with("str:\"")) {
+        stringType = RegistryHive::TypeString;
+        data.remove_prefix(4);
+    } else if (data.starts_with("str(")) {
+        data.remove_prefix(4);
+        stringType = parseTypeNumber(data);
+        if (!stringType || !data.starts_with('"'))
+            return std::nullopt;
+    }
+    if (stringType) {
+        std::size_t pos = 1;
+        const std::optional<std::u16string> text = parseEscaped(data, pos, '"');
+        if (!text)
+            return std::nullopt;
+        value.type = *stringType;
+        value.text = utf8UpToNul(*text);
+        return value;
+    }
+
+    if (data.starts_with("dword:")) {
+        data.remove_prefix(6);
+        std::size_t digits = 0;
+        while (digits < data.size() && hexValue(data[digits]) >= 0)
+            ++digits;
+        if (digits == 0 || digits > 8 || !trimRight(data.substr(digits)).empty())
+            return std::nullopt;
+        value.type = RegistryHive::TypeDword;
+        return value;
+    }
+
+    if (data.starts_with("hex:")) {
+        value.type = RegistryHive::TypeBinary;
+        data.remove_prefix(4);
+    } else if (data.starts_with("hex(")) {
+        data.remove_prefix(4);
+        const std::optional<std::uint32_t> type = parseTypeNumber(data);
+        if (!type)
+            return std::nullopt;
+        value.type = *type;
+    } else {
+        return std::nullopt;
+    }
+    const std::optional<std::vector<unsigned char>> bytes = parseHexBytes(data, lines, lineIndex);
+    if (!bytes)
+        return std::nullopt;
+    // A string Wine could not write as text (no final NUL) comes as hex: UTF-16LE.
+    if (value.type == RegistryHive::TypeString || value.type == RegistryHive::TypeExpandString) {
+        std::u16string units;
+        for (std::size_t i = 0; i + 1 < bytes->size(); i += 2)
+            units += static_cast<char16_t>((*bytes)[i] | ((*bytes)[i + 1] << 8));
+        value.text = utf8UpToNul(units);
+    }
+    return value;
+}
+
+} // namespace
+
+RegistryHive RegistryHive::parse(std::string_view fileText)
+{
+    RegistryHive hive;
+    const std::vector<std::string_view> lines = splitLines(fileText);
+    if (lines.empty() || trimRight(lines[0]) != Header)
+        return hive;
+
+    Values *key = nullptr;  // the section the value lines belong to
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string_view line = trimLeft(lines[i]);
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (line[0] == '#') {
+            if (line.starts_with("#arch="))
+                hive.m_win64 = trimRight(line.substr(6)) == "win64";
+            continue;
+        }
+        if (line[0] == '[') {
+            std::size_t pos = 1;
+            const std::optional<std::u16string> path = parseEscaped(line, pos, ']');
+            // Values below a broken section line must not land in the key before it.
+            key = path ? &hive.addKey(splitKeyPath(utf8UpToNul(*path))) : nullptr;
+            continue;
+        }
+        if (!key || (line[0] != '"' && line[0] != '@'))
+            continue;
+
+        std::size_t pos = 1;
+        std::string name;
+        if (line[0] == '"') {
+            const std::optional<std::u16string> escaped = parseEscaped(line, pos, '"');
+            if (!escaped)
+                continue;
+            name = utf8UpToNul(*escaped);
+        }
+        if (pos >= line.size() || line[pos] != '=')
+            continue;
+        if (std::optional<Value> value = parseData(line.substr(pos + 1), lines, i))
+            (*key)[lowerAZ(name)] = std::move(*value);
+    }
+    return hive;
+}
+
+RegistryHive RegistryHive::load(const std::filesystem::path &file)
+{
+    // A pipe or a device at a registry file's name would be waited on.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        return {};
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return {};
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return parse(text);
+}
+
+RegistryHive::Values &RegistryHive::addKey(const std::vector<std::string> &names)
+{
+    // The keys above a section exist even without sections of their own.
+    for (std::size_t count = 1; count < names.size(); ++count)
+        m_keys.try_emplace(joinKeyPath(names, count));
+    return m_keys[joinKeyPath(names, names.size())];
+}
+
+bool RegistryHive::hasKey(std::string_view path) const
+{
+    const std::vector<std::string> names = splitKeyPath(path);
+    return names.empty() || m_keys.contains(joinKeyPath(names, names.size()));
+}
+
+const RegistryHive::Value *RegistryHive::findValue(std::string_view path, std::string_view name) const
+{
+    const std::vector<std::string> names = splitKeyPath(path);
+    const auto key = m_keys.find(joinKeyPath(names, names.size()));
+    if (key == m_keys.end())
+        return nullptr;
+    const auto value = key->second.find(lowerAZ(name));
+    return value == key->second.end() ? nullptr : &value->second;
+}
+
+namespace {
+
+class WineKeyChain final : public RegistryKeyChain {
+public:
+    WineKeyChain(const RegistryHive &hive, bool redirect32) : m_hive(hive), m_redirect32(redirect32) {}
+
+    void openKey(std::string_view name) override
+    {
+        std::vector<std::string> candidate = m_path;
+        for (std::string &next : splitKeyPath(name))
+            candidate.push_back(std::move(next));
+        // What a 32-bit program sees of HKEY_LOCAL_MACHINE\Software on a
+        // 64-bit system lies below Software\Wow6432Node.
+        if (m_redirect32 && !candidate.empty() && candidate[0] == "software"
+            && (candidate.size() == 1 || candidate[1] != "wow6432node"))
+            candidate.insert(candidate.begin() + 1, "wow6432node");
+        const std::string path = joinKeyPath(candidate, candidate.size());
+        if (!m_hive.hasKey(path))
+            return;
+        m_path = std::move(candidate);
+        m_opened = true;
+    }
+
+    [[nodiscard]] bool hasValue(std::string_view name) const override { return find(name) != nullptr; }
+
+    [[nodiscard]] std::string readText(std::string_view name) const override
+    {
+        const RegistryHive::Value *value = find(name);
+        if (!value)
+            throw RegistryError(missingValueMessage(name));
+        if ((value->type != RegistryHive::TypeString && value->type != RegistryHive::TypeExpandString))
+            throw RegistryError(wrongTypeMessage(name));
+        return value->text;
+    }
+
+private:
+    [[nodiscard]] const RegistryHive::Value *find(std::string_view name) const
+    {
+        if (!m_opened)
+            return nullptr;
+        return m_hive.findValue(joinKeyPath(m_path, m_path.size()), name);
+    }
+
+    const RegistryHive &m_hive;
+    const bool m_redirect32;
+    std::vector<std::string> m_path;
+    bool m_opened = false;
+};
+
+} // namespace
+
+WineRegistry::WineRegistry(const std::filesystem::path &prefix)
+    : m_currentUser(RegistryHive::load(prefix / "user.reg")),
+      m_localMachine(RegistryHive::load(prefix / "system.reg"))
+{
+}
+
+WineRegistry::WineRegistry(RegistryHive currentUser, RegistryHive localMachine)
+    : m_currentUser(std::move(currentUser)), m_localMachine(std::move(localMachine))
+{
+}
+
+std::unique_ptr<RegistryKeyChain> WineRegistry::chain(RootKey root, RegistryView view) const
+{
+    if (root == RootKey::CurrentUser)
+        return std::make_unique<WineKeyChain>(m_currentUser, false);
+    return std::make_unique<WineKeyChain>(m_localMachine, view == RegistryView::Bits32 && hasSeparate32BitView());
+}
+
+bool WineRegistry::hasSeparate32BitView() const
+{
+    return m_localMachine.is64Bit();
+}
+
+} // namespace pellugo
