@@ -15,7 +15,7 @@
 #include "document/Text.h"
 #include "document/Utf8.h"
 #include "document/Vocabulary.h"
-#include "startup/EntryRules.h"
+#include "addons/EntryRules.h"
 #include "host/Paths.h"
 #include "host/SimulatorLists.h"
 #include "startup/Startup.h"

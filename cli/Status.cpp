@@ -12,7 +12,7 @@
 #include "cli/Json.h"
 #include "cli/ListFile.h"
 #include "document/Utf8.h"
-#include "startup/AddonStatus.h"
+#include "addons/AddonStatus.h"
 #include "document/ListSession.h"
 
 namespace pellugo {

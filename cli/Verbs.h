@@ -32,7 +32,7 @@ struct CheckOptions {
 // Prints one finding per line, "FILE:LINE:COLUMN: error|warning|note: text",
 // FILE as given. Errors: what stops a strict load. Warnings: on/off values
 // other than True and False, a root other than SimBase.Document, and every
-// entry rule's finding at its add-on block (startup/EntryRules.h): programs
+// entry rule's finding at its add-on block (addons/EntryRules.h): programs
 // looked for through the Wine prefix `env` names (a note says when they
 // cannot be), each judged against the list's mode and its simulator. Notes:
 // what was not looked at. Writes nothing. With `json`, one JSON object

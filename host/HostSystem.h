@@ -48,4 +48,18 @@ struct ListedSystem {
 // folder that is not one is reported in `errors`.
 [[nodiscard]] std::vector<ListedSystem> listedSystemsOf(const Environment &env, std::vector<std::string> &errors);
 
+// Where the programs of the list at the host path `list` run, and how their
+// Windows paths lead to the host.
+struct ProgramsPlace {
+    std::optional<std::filesystem::path> prefix;  // Linux: the Wine prefix; nothing on Windows
+    std::shared_ptr<const PathMapper> paths;      // that prefix's drives
+};
+
+// Linux: the Wine prefix that holds `list` (prefixOfList), else `prefix`,
+// with its drives; nothing when there is neither. Windows: the system
+// itself, through `paths` (paths as they are when null).
+[[nodiscard]] std::optional<ProgramsPlace> programsPlaceOf(const std::filesystem::path &list,
+                                                           const std::optional<std::filesystem::path> &prefix,
+                                                           std::shared_ptr<const PathMapper> paths);
+
 } // namespace pellugo

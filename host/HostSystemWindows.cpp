@@ -19,6 +19,15 @@ bool HostSystem::findsPrograms() const
     return true;
 }
 
+std::optional<ProgramsPlace> programsPlaceOf(const std::filesystem::path &list,
+                                             const std::optional<std::filesystem::path> &prefix,
+                                             std::shared_ptr<const PathMapper> paths)
+{
+    (void)list;
+    (void)prefix;
+    return ProgramsPlace{std::nullopt, paths ? std::move(paths) : std::make_shared<IdentityPaths>()};
+}
+
 std::vector<ListedSystem> listedSystemsOf(const Environment &env, std::vector<std::string> &errors)
 {
     (void)errors;

@@ -95,4 +95,17 @@ std::vector<ListedSystem> listedSystemsOf(const Environment &env, std::vector<st
     return systems;
 }
 
+std::optional<ProgramsPlace> programsPlaceOf(const fs::path &list, const std::optional<fs::path> &prefix,
+                                             std::shared_ptr<const PathMapper> paths)
+{
+    (void)paths;
+    // The programs a list starts run in the prefix that holds it.
+    std::optional<fs::path> place = prefixOfList(list);
+    if (!place)
+        place = prefix;
+    if (!place)
+        return std::nullopt;
+    return ProgramsPlace{place, std::make_shared<WinePaths>(*place, "/")};
+}
+
 } // namespace pellugo

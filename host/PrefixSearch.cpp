@@ -228,4 +228,16 @@ std::filesystem::path winePrefixOf(const Environment &env)
     return named ? named->prefix : env.homeFolder() / ".wine";
 }
 
+std::optional<fs::path> prefixOfList(const fs::path &list)
+{
+    std::error_code error;
+    for (fs::path folder = list.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        if (fs::is_directory(folder / "dosdevices", error))
+            return folder;
+        if (folder == folder.root_path())
+            break;
+    }
+    return std::nullopt;
+}
+
 } // namespace pellugo

@@ -86,4 +86,8 @@ struct PrefixSearch {
 // prefix has none.
 [[nodiscard]] PrefixSearch findWinePrefix(const Environment &env, Mode mode);
 
+// The Wine prefix a list at the host path `list` lies in: the nearest
+// folder above it with a dosdevices folder; nothing when there is none.
+[[nodiscard]] std::optional<std::filesystem::path> prefixOfList(const std::filesystem::path &list);
+
 } // namespace pellugo

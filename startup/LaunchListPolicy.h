@@ -16,7 +16,7 @@
 #include "document/FileStamp.h"
 #include "document/ListSnapshot.h"
 #include "document/Recover.h"
-#include "startup/EntryRules.h"
+#include "addons/EntryRules.h"
 #include "startup/Startup.h"
 
 namespace pellugo {

@@ -160,4 +160,20 @@ std::string windowsPathFor(const StartupState &state, const std::filesystem::pat
     return state.paths ? state.paths->windowsPathFor(hostPath) : pathText(hostPath);
 }
 
+std::optional<ProcessSource> processSourceFor(const StartupState &state, const SimulatorLocation *simulator)
+{
+    const std::optional<ProgramsPlace> place = programsPlaceOf(state.launchFile, state.winePrefix, state.paths);
+    if (!place)
+        return std::nullopt;
+    ProcessSource source;
+    source.prefix = place->prefix;
+    source.paths = place->paths;
+    if (!simulator && state.host) {
+        std::vector<std::string> ignored;
+        simulator = simulatorOfList(*state.host, state.launchFile, ignored);
+    }
+    source.simulatorPrograms = simulatorProgramsFor(simulator, state.mode);
+    return source;
+}
+
 } // namespace pellugo

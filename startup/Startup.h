@@ -20,6 +20,7 @@
 #include "host/PrefixSearch.h"
 #include "host/Registry.h"
 #include "host/Simulators.h"
+#include "addons/AddonStatus.h"
 #include "startup/Texts.h"
 
 namespace pellugo {
@@ -89,5 +90,12 @@ struct StartupState {
 
 // The Windows form of a host path as the simulator reads it.
 [[nodiscard]] std::string windowsPathFor(const StartupState &state, const std::filesystem::path &hostPath);
+
+// The source for the list start-up settled on: on Linux the prefix that
+// holds it (prefixOfList), else the prefix start-up uses; the simulator
+// `simulator`, else the one whose list it is (see simulatorProgramsFor).
+// Nothing on Linux when there is no prefix at all.
+[[nodiscard]] std::optional<ProcessSource> processSourceFor(const StartupState &state,
+                                                            const SimulatorLocation *simulator);
 
 } // namespace pellugo

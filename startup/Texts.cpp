@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "startup/AddonStatus.h"
+#include "addons/AddonStatus.h"
 
 namespace pellugo {
 

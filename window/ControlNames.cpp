@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include "startup/ElementHelp.h"
+#include "addons/ElementHelp.h"
 #include "window/EntryModel.h"
 #include "window/EntryTreeView.h"
 #include "window/Picture.h"

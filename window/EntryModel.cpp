@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "startup/ElementHelp.h"
+#include "addons/ElementHelp.h"
 #include "startup/LaunchListPolicy.h"
 
 namespace pellugo {

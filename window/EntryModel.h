@@ -13,7 +13,7 @@
 
 #include "document/Vocabulary.h"
 #include "document/EntryTree.h"
-#include "startup/EntryRules.h"
+#include "addons/EntryRules.h"
 
 namespace pellugo {
 

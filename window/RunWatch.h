@@ -9,7 +9,7 @@
 
 #include <QObject>
 
-#include "startup/AddonStatus.h"
+#include "addons/AddonStatus.h"
 
 class QThread;
 class QTimer;

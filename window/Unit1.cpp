@@ -28,7 +28,7 @@
 #include "document/PastedBlocks.h"
 #include "document/Vocabulary.h"
 #include "document/Save.h"
-#include "startup/AddonStatus.h"
+#include "addons/AddonStatus.h"
 #include "startup/LaunchListPolicy.h"
 #include "window/Artwork.h"
 #include "window/ControlNames.h"

@@ -12,7 +12,7 @@
 #include <QWidget>
 
 #include "document/EntryTree.h"
-#include "startup/EntryRules.h"
+#include "addons/EntryRules.h"
 #include "startup/LaunchListPolicy.h"
 #include "startup/Startup.h"
 

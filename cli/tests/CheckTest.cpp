@@ -8,8 +8,8 @@
 #include "cli/tests/support/CliRun.h"
 #include "document/tests/support/TableTest.h"
 #include "document/tests/support/TempFolder.h"
-#include "startup/ProgramHeader.h"
-#include "startup/tests/support/ProgramBytes.h"
+#include "addons/ProgramHeader.h"
+#include "addons/tests/support/ProgramBytes.h"
 #include "host/tests/support/TempPrefix.h"
 
 namespace pellugo {

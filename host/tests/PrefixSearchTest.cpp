@@ -13,6 +13,7 @@
 #include "document/tests/support/TableTest.h"
 #include "host/PrefixSearch.h"
 #include "host/tests/support/SteamHome.h"
+#include "host/tests/support/TempPrefix.h"
 
 namespace pellugo {
 namespace {
@@ -139,6 +140,14 @@ TEST(SteamLibraries, BrokenFileCostsOnlyItsExtraLibraries)
 
     steam.writeLibraryFolders(native, whole);
     EXPECT_EQ(prefixesOf(findWinePrefix(steam.env(), Mode::Exe)), (std::vector<fs::path>{rootPrefix, gamesPrefix}));
+}
+
+TEST(ListPrefix, TheNearestFolderWithDosdevices)
+{
+    const test::TempPrefix prefix;
+    const fs::path list = prefix.touch(prefix.driveC() / "users" / "pilot" / "exe.xml");
+    EXPECT_EQ(prefixOfList(list), prefix.prefix());
+    EXPECT_EQ(prefixOfList(prefix.root() / "work" / "exe.xml"), std::nullopt);
 }
 
 } // namespace

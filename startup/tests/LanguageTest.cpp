@@ -7,7 +7,7 @@
 
 #include "document/tests/support/TableTest.h"
 #include "host/Environment.h"
-#include "startup/AddonStatus.h"
+#include "addons/AddonStatus.h"
 #include "startup/Texts.h"
 
 namespace pellugo {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "document/tests/support/TableTest.h"
-#include "startup/ProgramHeader.h"
-#include "startup/tests/support/ProgramBytes.h"
+#include "addons/ProgramHeader.h"
+#include "addons/tests/support/ProgramBytes.h"
 
 namespace pellugo {
 namespace {

@@ -1,4 +1,4 @@
-#include "startup/EntryRules.h"
+#include "addons/EntryRules.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include "document/AddonBlocks.h"
 #include "document/Text.h"
-#include "startup/ProgramHeader.h"
+#include "addons/ProgramHeader.h"
 
 namespace pellugo {
 

@@ -9,9 +9,9 @@
 
 #include "document/Recover.h"
 #include "document/tests/support/TableTest.h"
-#include "startup/EntryRules.h"
-#include "startup/ProgramHeader.h"
-#include "startup/tests/support/ProgramBytes.h"
+#include "addons/EntryRules.h"
+#include "addons/ProgramHeader.h"
+#include "addons/tests/support/ProgramBytes.h"
 #include "host/tests/support/TempPrefix.h"
 
 namespace pellugo {

@@ -2,7 +2,7 @@
 // processes of one Wine prefix, their programs matched to the blocks'
 // Paths, the simulator among them and its libraries.
 
-#include "startup/AddonStatus.h"
+#include "addons/AddonStatus.h"
 
 #include <fstream>
 #include <map>
@@ -223,14 +223,6 @@ TEST(ProcessTable, AFolderWithoutBootTimeCannotBeRead)
     EXPECT_FALSE(readProcessTable(folder / "missing"));
     fs::create_directories(folder / "proc");
     EXPECT_FALSE(readProcessTable(folder / "proc"));
-}
-
-TEST(ListPrefix, TheNearestFolderWithDosdevices)
-{
-    const test::TempPrefix prefix;
-    const fs::path list = prefix.touch(prefix.driveC() / "users" / "pilot" / "exe.xml");
-    EXPECT_EQ(prefixOfList(list), prefix.prefix());
-    EXPECT_EQ(prefixOfList(prefix.root() / "work" / "exe.xml"), std::nullopt);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "startup/ElementHelp.h"
+#include "addons/ElementHelp.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "startup/AddonStatus.h"
+#include "addons/AddonStatus.h"
 
 #include <algorithm>
 #include <map>
@@ -188,40 +188,6 @@ std::optional<ListStatus> lookAtList(const EntryTree &tree, Mode mode, const fs:
     ListStatus status = listStatus(tree, mode, view->processes, simulatorPrograms, view->simulatorLibraries);
     status.unreadable = view->unreadable;
     return status;
-}
-
-std::optional<fs::path> prefixOfList(const fs::path &list)
-{
-    std::error_code error;
-    for (fs::path folder = list.parent_path(); !folder.empty(); folder = folder.parent_path()) {
-        if (fs::is_directory(folder / "dosdevices", error))
-            return folder;
-        if (folder == folder.root_path())
-            break;
-    }
-    return std::nullopt;
-}
-
-std::optional<ProcessSource> processSourceFor(const StartupState &state, const SimulatorLocation *simulator)
-{
-    ProcessSource source;
-#ifdef _WIN32
-    source.paths = state.paths ? state.paths : std::make_shared<IdentityPaths>();
-#else
-    // The programs a list starts run in the prefix that holds it.
-    source.prefix = prefixOfList(state.launchFile);
-    if (!source.prefix)
-        source.prefix = state.winePrefix;
-    if (!source.prefix)
-        return std::nullopt;
-    source.paths = std::make_shared<WinePaths>(*source.prefix, "/");
-#endif
-    if (!simulator && state.host) {
-        std::vector<std::string> ignored;
-        simulator = simulatorOfList(*state.host, state.launchFile, ignored);
-    }
-    source.simulatorPrograms = simulatorProgramsFor(simulator, state.mode);
-    return source;
 }
 
 } // namespace pellugo

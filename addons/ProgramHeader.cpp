@@ -1,4 +1,4 @@
-#include "startup/ProgramHeader.h"
+#include "addons/ProgramHeader.h"
 
 #include <cerrno>
 #include <fstream>

@@ -17,7 +17,6 @@
 #include "host/Paths.h"
 #include "host/RunningPrograms.h"
 #include "host/Simulators.h"
-#include "startup/Startup.h"
 
 namespace pellugo {
 
@@ -121,16 +120,5 @@ struct ProcessSource {
     std::shared_ptr<const PathMapper> paths;      // that prefix's drives
     std::vector<std::string> simulatorPrograms;
 };
-
-// The source for the list start-up settled on: on Linux the prefix that
-// holds it (prefixOfList), else the prefix start-up uses; the simulator
-// `simulator`, else the one whose list it is (see simulatorProgramsFor).
-// Nothing on Linux when there is no prefix at all.
-[[nodiscard]] std::optional<ProcessSource> processSourceFor(const StartupState &state,
-                                                            const SimulatorLocation *simulator);
-
-// The Wine prefix a list at the host path `list` lies in: the nearest
-// folder above it with a dosdevices folder; nothing when there is none.
-[[nodiscard]] std::optional<std::filesystem::path> prefixOfList(const std::filesystem::path &list);
 
 } // namespace pellugo

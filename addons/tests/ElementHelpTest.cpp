@@ -6,7 +6,7 @@
 #include "document/EntryTree.h"
 #include "document/Vocabulary.h"
 #include "document/tests/support/TableTest.h"
-#include "startup/ElementHelp.h"
+#include "addons/ElementHelp.h"
 
 namespace pellugo {
 namespace {
