@@ -27,6 +27,10 @@ public:
     {
         return ++shown, Answer::Cancel;
     }
+    bool waitUntil(QWidget *, const QString &, const QString &, const std::function<bool()> &) override
+    {
+        return ++shown, false;
+    }
     OpenResult openFile(QWidget *, const OpenRequest &) override { return ++shown, OpenResult{}; }
     void openUrl(const QUrl &) override {}
     void setQuestionTitle(const QString &) override {}

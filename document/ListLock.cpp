@@ -24,11 +24,36 @@ fs::path ListLock::lockPath(const fs::path &list)
     return lock;
 }
 
+ListLock::ListLock(const fs::path &list, Untaken) : m_list(list), m_path(lockPath(list)) {}
+
 ListLock::ListLock(const fs::path &list, std::chrono::milliseconds patience, const std::function<void()> &waiting)
-    : m_list(list), m_path(lockPath(list))
+    : ListLock(list, Untaken{})
+{
+    (void)wait(patience, waiting, {});
+}
+
+std::unique_ptr<ListLock> ListLock::tryTake(const fs::path &list)
+{
+    std::unique_ptr<ListLock> lock(new ListLock(list, Untaken{}));
+    if (!lock->tryLock())
+        lock.reset();
+    return lock;
+}
+
+std::unique_ptr<ListLock> ListLock::take(const fs::path &list, std::chrono::milliseconds patience,
+                                         std::stop_token stop)
+{
+    std::unique_ptr<ListLock> lock(new ListLock(list, Untaken{}));
+    if (!lock->wait(patience, {}, stop))
+        lock.reset();
+    return lock;
+}
+
+bool ListLock::wait(std::chrono::milliseconds patience, const std::function<void()> &waiting,
+                    const std::stop_token &stop)
 {
     if (tryLock())
-        return;
+        return true;
     if (waiting)
         waiting();
     // Writers hold the lock for milliseconds; a short, varied pause lets the
@@ -37,9 +62,11 @@ ListLock::ListLock(const fs::path &list, std::chrono::milliseconds patience, con
     std::uniform_int_distribution<int> pause(2, 20);
     const auto giveUp = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < giveUp) {
+        if (stop.stop_requested())
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
         if (tryLock())
-            return;
+            return true;
     }
     fail("another program is writing it (waited " + std::to_string(patience.count() / 1000)
          + " s for it to finish; it holds " + pathText(m_path) + ")");

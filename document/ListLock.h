@@ -13,7 +13,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <stop_token>
 
 namespace pellugo {
 
@@ -37,10 +39,26 @@ public:
     ListLock(const ListLock &) = delete;
     ListLock &operator=(const ListLock &) = delete;
 
+    // The lock of `list` when no other writer holds it, taken at once;
+    // null when one does. Throws ListLockError when the lock file cannot be
+    // made.
+    [[nodiscard]] static std::unique_ptr<ListLock> tryTake(const std::filesystem::path &list);
+
+    // Waits for the lock as the constructor does, but gives up as soon as
+    // `stop` is asked for: null then. For a caller that waits on a thread of
+    // its own and lets the user cancel.
+    [[nodiscard]] static std::unique_ptr<ListLock> take(const std::filesystem::path &list,
+                                                        std::chrono::milliseconds patience, std::stop_token stop);
+
     // The lock file of `list`: ".NAME.lock" beside the file it stands for.
     [[nodiscard]] static std::filesystem::path lockPath(const std::filesystem::path &list);
 
 private:
+    struct Untaken {};
+    ListLock(const std::filesystem::path &list, Untaken);
+    // Waits for at most `patience` (calling `waiting` once when another
+    // writer holds the lock); false when `stop` was asked for first.
+    bool wait(std::chrono::milliseconds patience, const std::function<void()> &waiting, const std::stop_token &stop);
     // Tries once; true when the lock is now held. Throws ListLockError when
     // the lock file cannot be made for another reason than another holder.
     bool tryLock();

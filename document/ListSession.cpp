@@ -1,5 +1,7 @@
 #include "document/ListSession.h"
 
+#include <exception>
+#include <functional>
 #include <stdexcept>
 #include <system_error>
 
@@ -12,10 +14,46 @@ namespace pellugo {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The one way a list is written over: the new version beside the list;
+// then, only if the list still holds `expected`, or `overwrite` as the user
+// accepted it (kept first as "<file>.changed" when it holds anything),
+// `keep` keeps what must survive of the version replaced, and the new
+// version is renamed into place.
+SaveOutcome writeOver(const fs::path &list, std::string_view bytes, const FileStamp &expected,
+                      const std::optional<FileStamp> &overwrite, const std::function<void()> &keep)
+{
+    AtomicFile out(list);
+    try {
+        out.write(bytes);
+    } catch (const FileWriteError &error) {
+        throw SaveError(error.what());
+    }
+    SaveOutcome outcome;
+    const FileStamp now = currentStamp(list);
+    if (!now.sameContent(expected)) {
+        outcome.change = diskChangeBetween(expected, now);
+        outcome.found = now;
+        if (!overwrite || !now.sameContent(*overwrite))
+            return outcome;
+        // The other program's version survives beside the list.
+        if (outcome.change == DiskChange::Changed || outcome.change == DiskChange::Appeared)
+            (void)keepChangedCopy(list);
+    }
+    keep();
+    out.commit();
+    outcome.saved = true;
+    return outcome;
+}
+
+} // namespace
+
 ListSession::ListSession(const fs::path &file, const DocumentValues &start, const std::string &windowsName,
                          const ListOpening &how)
     : m_read(file, start, !how.onlyReading), m_values(start), m_onlyReading(how.onlyReading)
 {
+    m_stamp = m_read.stamp();
     const ReadFault fault = m_read.fault();
     if (fault == ReadFault::None) {
         m_tree.swap(m_read.tree());
@@ -29,11 +67,59 @@ ListSession::ListSession(const fs::path &file, const DocumentValues &start, cons
         m_tree.swap(recovered.tree);
         m_values = recovered.values;
         m_repaired = true;
+    } else if (how.onDamage == OnDamage::Offer) {
+        // The editor starts afresh and goes by the list's own name until
+        // the user takes what could be recovered.
+        addHeaderBlock(m_tree, start.LaunchFileName);
+        m_startedAfresh = true;
+        m_windowsName = windowsName;
+        return;
     } else {
         m_refusal = fault;
         return;
     }
     m_values.LaunchFileName = windowsName;
+}
+
+bool ListSession::acceptRecovery()
+{
+    if (!m_startedAfresh || m_read.fault() != ReadFault::Damaged || !m_read.recovered())
+        return false;
+    RecoveredEntries &recovered = *m_read.recovered();
+    m_tree.swap(recovered.tree);
+    recovered.tree.clear();
+    m_values = recovered.values;
+    m_values.LaunchFileName = m_windowsName;
+    m_startedAfresh = false;
+    m_repaired = true;
+    return true;
+}
+
+KeptCopies ListSession::keepCopies()
+{
+    KeptCopies kept;
+    if (m_copiesKept || m_onlyReading)
+        return kept;
+    m_copiesKept = true;
+    const ReadFault fault = m_read.fault();
+    if (fault == ReadFault::None) {
+        try {
+            writeBackup(m_read.file(), m_read.bytes(), m_read.stamp().hash);
+        } catch (const std::exception &failure) {
+            kept.backupError = failure.what();
+        }
+    } else if (!m_read.bytes().empty()) {
+        try {
+            kept.unreadable = keepUnreadableCopy(m_read.file(), m_read.bytes());
+            m_keptOriginal = kept.unreadable;
+        } catch (const std::exception &failure) {
+            kept.unreadableError = failure.what();
+        }
+    } else if (fault == ReadFault::CannotRead && m_read.error()) {
+        // What cannot be read cannot be copied.
+        kept.unreadableError = m_read.error()->what();
+    }
+    return kept;
 }
 
 const std::vector<Repair> &ListSession::repairs() const
@@ -44,24 +130,29 @@ const std::vector<Repair> &ListSession::repairs() const
 
 bool ListSession::save(bool backup)
 {
+    return save(m_tree, m_values, {backup, std::nullopt}).saved;
+}
+
+SaveOutcome ListSession::save(const EntryTree &tree, const DocumentValues &values, const SaveRequest &request)
+{
     // Without the bytes read there would be nothing to keep a backup of.
     if (m_onlyReading)
         throw std::logic_error("a list opened only for reading is never saved");
     const fs::path &list = m_read.file();
-    AtomicFile out(list);
-    try {
-        out.write(layOutTree(m_tree, m_values));
-    } catch (const FileWriteError &error) {
-        throw SaveError(error.what());
+    const std::string bytes = layOutTree(tree, values);
+    const SaveOutcome outcome = writeOver(list, bytes, m_stamp, request.overwrite, [&] {
+        if (m_copiesKept)
+            return;
+        if (m_repaired)
+            m_keptOriginal = keepUnreadableCopy(list, m_read.bytes());
+        else if (request.backup && m_read.fault() == ReadFault::None)
+            writeBackup(list, m_read.bytes(), m_read.stamp().hash);
+    });
+    if (outcome.saved) {
+        m_stamp = stampOfBytes(bytes);
+        m_copiesKept = true;
     }
-    if (!currentStamp(list).sameContent(m_read.stamp()))
-        return false;
-    if (m_repaired)
-        m_keptOriginal = keepUnreadableCopy(list, m_read.bytes());
-    else if (backup && m_read.fault() == ReadFault::None)
-        writeBackup(list, m_read.bytes(), m_read.stamp().hash);
-    out.commit();
-    return true;
+    return outcome;
 }
 
 void ListSession::saveTo(const fs::path &target) const
@@ -72,23 +163,16 @@ void ListSession::saveTo(const fs::path &target) const
 bool replaceList(const ListSnapshot &read, std::string_view bytes, std::optional<fs::path> &kept)
 {
     const fs::path &list = read.file();
-    AtomicFile out(list);
-    try {
-        out.write(bytes);
-    } catch (const FileWriteError &error) {
-        throw SaveError(error.what());
-    }
-    if (!currentStamp(list).sameContent(read.stamp()))
-        return false;
-    kept.reset();
-    if (read.fault() == ReadFault::None) {
-        writeBackup(list, read.bytes(), read.stamp().hash);
-        kept = backupPath(list);
-    } else if (read.fault() != ReadFault::Missing && !read.holdsNothing()) {
-        kept = keepUnreadableCopy(list, read.bytes());
-    }
-    out.commit();
-    return true;
+    return writeOver(list, bytes, read.stamp(), std::nullopt, [&] {
+               kept.reset();
+               if (read.fault() == ReadFault::None) {
+                   writeBackup(list, read.bytes(), read.stamp().hash);
+                   kept = backupPath(list);
+               } else if (read.fault() != ReadFault::Missing && !read.holdsNothing()) {
+                   kept = keepUnreadableCopy(list, read.bytes());
+               }
+           })
+        .saved;
 }
 
 bool sameFile(const fs::path &list, const fs::path &target)

@@ -1,14 +1,16 @@
 #pragma once
-// A list opened by a command to be shown or changed, and written back as
-// the editor saves it. The list is read once (a ListSnapshot): the tree,
-// the change check's stamp, the backup and the kept copy of a damaged
-// original all come from the same bytes. What happens to a list that does
-// not read is decided here, by what the caller asks for, and comes back as
-// plain data; the command line puts it in words.
+// A list opened to be shown or changed, by the editor or by a command, and
+// written back. The list is read once (a ListSnapshot): the tree, the change
+// check's stamp, the backup and the kept copy of a damaged original all come
+// from the same bytes. What happens to a list that does not read is decided
+// here, by what the caller asks for, and comes back as plain data; the
+// window and the command line put it in words.
 //
-// A writer holds the list's ListLock from before it opens the session until
-// save() returns, so that no other Pellugo writer reads the version it is
-// replacing.
+// A writer holds the list's ListLock while it saves: the command line from
+// before it opens the session until save() returns, so that no other
+// Pellugo writer reads the version it is replacing; the editor, which keeps
+// a list open for as long as the user works on it, from its check for
+// changes until the new version is in place.
 
 #include <filesystem>
 #include <optional>
@@ -17,14 +19,17 @@
 #include <vector>
 
 #include "document/EntryTree.h"
+#include "document/FileStamp.h"
 #include "document/ListSnapshot.h"
 #include "document/Recover.h"
 #include "document/RunValues.h"
 
 namespace pellugo {
 
-// What to do with a damaged list: offer what could be recovered (the
-// editor), refuse it, or take what the recovering reader found.
+// What to do with a list that does not read: start afresh from the header
+// block, whatever is wrong, even when it is missing, and offer what the
+// recovering reader found (the editor); refuse it; or take what the
+// recovering reader found in a damaged one.
 enum class OnDamage { Offer, Refuse, Repair };
 
 struct ListOpening {
@@ -34,6 +39,32 @@ struct ListOpening {
     // The session is only read and never saved: the list's bytes are not
     // kept once they read strictly, which halves what a large list costs.
     bool onlyReading = false;
+};
+
+// The copies keepCopies() wrote, and why one could not be written.
+struct KeptCopies {
+    std::optional<std::filesystem::path> unreadable;  // the byte-for-byte copy of a list that did not read
+    std::string unreadableError;                      // why that copy could not be kept
+    std::string backupError;                          // why the backup of a list that read could not be written
+};
+
+// What a save is to do besides writing the list.
+struct SaveRequest {
+    // Keep the backup of the version read (of a list that read as it is).
+    bool backup = true;
+    // The list as the user accepted to overwrite it, found changed by an
+    // earlier attempt: kept beside the list, then written over, if the list
+    // still holds exactly that.
+    std::optional<FileStamp> overwrite;
+};
+
+// What a save found and did.
+struct SaveOutcome {
+    bool saved = false;
+    // When not saved: what another program did to the list since it was
+    // read, and the list as it is now, for the user to accept overwriting.
+    DiskChange change = DiskChange::None;
+    FileStamp found;
 };
 
 class ListSession {
@@ -65,6 +96,26 @@ public:
     [[nodiscard]] const std::vector<Repair> &repairs() const;
     // True when the list was missing or empty and the tree starts afresh.
     [[nodiscard]] bool created() const { return m_created; }
+    // True when, opened with OnDamage::Offer, the list was missing or did not
+    // read and the tree starts from the header block.
+    [[nodiscard]] bool startedAfresh() const { return m_startedAfresh; }
+
+    // Takes what the recovering reader found in a damaged list opened with
+    // OnDamage::Offer in place of the header block; false when it found
+    // nothing.
+    bool acceptRecovery();
+
+    // Keeps, right away, what a save would keep of the version read: the
+    // backup of a list that read as it is, the byte-for-byte copy of one
+    // that did not (an empty file holds nothing to keep). The editor keeps
+    // them when it opens a list, so that they are there however long the
+    // user works on it; a later save keeps neither again. A failure is
+    // reported, never thrown: the list stays open all the same.
+    KeptCopies keepCopies();
+
+    // What the list held when it was read, or when this session last saved
+    // it: what the next save checks the file against.
+    [[nodiscard]] const FileStamp &stamp() const { return m_stamp; }
 
     // Writes the tree to the list as the editor saves it (never for a
     // session that is only reading: std::logic_error): laid out first,
@@ -76,7 +127,17 @@ public:
     // when another program changed the file since it was read. Throws
     // SaveError, FileWriteError; nothing is written then.
     [[nodiscard]] bool save(bool backup = true);
-    // Where save() kept the damaged original; nothing when it kept none.
+
+    // Writes `tree` with `values` (the editor keeps its own tree) as save()
+    // writes the session's: laid out and written beside the list, then,
+    // only if the list still holds stamp() or the version the user accepted
+    // to overwrite (which is kept first as "<file>.changed"), the copies
+    // save() keeps and the rename into place. Afterwards stamp() is the
+    // version written. Throws SaveError, FileWriteError; nothing is written
+    // then.
+    [[nodiscard]] SaveOutcome save(const EntryTree &tree, const DocumentValues &values, const SaveRequest &request);
+    // Where save() or keepCopies() kept the damaged original; nothing when
+    // neither kept one.
     [[nodiscard]] const std::optional<std::filesystem::path> &keptOriginal() const { return m_keptOriginal; }
 
     // Writes the tree to `target`, another file than the list: the list and
@@ -88,10 +149,16 @@ private:
     ReadFault m_refusal = ReadFault::None;
     EntryTree m_tree;
     DocumentValues m_values;
+    FileStamp m_stamp;
     bool m_repaired = false;
     bool m_created = false;
+    bool m_startedAfresh = false;
     bool m_onlyReading = false;
+    // What was read is kept already, or was replaced by a save: nothing more
+    // of it is kept.
+    bool m_copiesKept = false;
     std::optional<std::filesystem::path> m_keptOriginal;
+    std::string m_windowsName;  // taken by a list whose recovered entries are accepted
 };
 
 // Replaces the list `read` was read from with `bytes`, as ListSession::save

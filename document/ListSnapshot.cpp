@@ -166,4 +166,29 @@ FileStamp currentStamp(const fs::path &file)
     }
 }
 
+FileStamp stampOfBytes(std::string_view bytes)
+{
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.size = bytes.size();
+    ContentHash hash;
+    hash.add(bytes);
+    stamp.hash = hash.value();
+    return stamp;
+}
+
+DiskChange diskChangeBetween(const FileStamp &loaded, const FileStamp &now)
+{
+    if (now.sameContent(loaded))
+        return DiskChange::None;
+    if (!now.exists)
+        return DiskChange::Deleted;
+    return loaded.exists ? DiskChange::Changed : DiskChange::Appeared;
+}
+
+DiskChange diskChange(const FileStamp &loaded, const fs::path &file)
+{
+    return diskChangeBetween(loaded, currentStamp(file));
+}
+
 } // namespace pellugo

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "document/EntryTree.h"
 #include "document/FileStamp.h"
@@ -93,5 +94,22 @@ private:
 // The stamp of `file` as it is now, as a snapshot would take it: none for
 // no file, one that matches no content for anything that cannot be read.
 [[nodiscard]] FileStamp currentStamp(const std::filesystem::path &file);
+
+// The stamp of a file that holds `bytes`.
+[[nodiscard]] FileStamp stampOfBytes(std::string_view bytes);
+
+// What another program did to a list since Pellugo read it.
+enum class DiskChange {
+    None,      // the same content as read (or still no file)
+    Changed,   // other content
+    Deleted,   // gone
+    Appeared,  // there now, where there was none
+};
+
+// What happened between the list held `loaded` and the list holding `now`.
+[[nodiscard]] DiskChange diskChangeBetween(const FileStamp &loaded, const FileStamp &now);
+
+// What another program did to `file` since it held `loaded`.
+[[nodiscard]] DiskChange diskChange(const FileStamp &loaded, const std::filesystem::path &file);
 
 } // namespace pellugo

@@ -4,10 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "document/AtomicFile.h"
-#include "document/ListLock.h"
 #include "document/Load.h"
-#include "document/Save.h"
 #include "document/SideCopies.h"
 #include "document/Utf8.h"
 #include "document/Vocabulary.h"
@@ -30,23 +27,15 @@ std::string sentence(const LoadError &error)
     return text + ".";
 }
 
-void openUnreadable(EntryTree &tree, StartupState &state, OpenedList &opened, ListSnapshot &read)
+void openUnreadable(StartupState &state, OpenedList &opened, ListSession &session, const KeptCopies &kept)
 {
     const Texts &texts = state.texts;
+    const ListSnapshot &read = session.snapshot();
     opened.state = OpenedList::State::Unreadable;
     const LoadError &failure = *read.error();
     opened.loadError = failure.what();
-    // An empty file holds nothing to keep; a folder or a device is no list
-    // of the user's, and what cannot be read cannot be copied.
-    if (!read.bytes().empty()) {
-        try {
-            opened.keptCopy = keepUnreadableCopy(state.launchFile, read.bytes());
-        } catch (const std::exception &copyFailure) {
-            opened.keptCopyError = copyFailure.what();
-        }
-    } else if (read.fault() == ReadFault::CannotRead) {
-        opened.keptCopyError = failure.what();
-    }
+    opened.keptCopy = kept.unreadable;
+    opened.keptCopyError = kept.unreadableError;
     // What is at the list's place, or why it cannot be read, names the file:
     // the user has to find it to set it right.
     const bool notReadAtAll = read.fault() == ReadFault::NotRegular || read.fault() == ReadFault::CannotRead;
@@ -59,15 +48,12 @@ void openUnreadable(EntryTree &tree, StartupState &state, OpenedList &opened, Li
 
     if (const std::shared_ptr<RecoveredEntries> &entries = read.recovered()) {
         auto recovered = std::make_shared<RecoveredList>();
-        recovered->tree.swap(entries->tree);
-        recovered->values = entries->values;
         recovered->repairs = entries->recovery.repairs;
-        recovered->addonNames = addonNames(recovered->tree);
+        recovered->addonNames = addonNames(entries->tree);
         opened.recovered = std::move(recovered);
         opened.message += "\n\n" + recoveryOffer(texts, opened.recovered->addonNames);
     }
     opened.label1 = readFaultLabel(texts, read.fault(), read.holdsNothing(), pathText(state.launchFile.filename()));
-    addHeaderBlock(tree, state.values.LaunchFileName);
 }
 
 } // namespace
@@ -76,57 +62,44 @@ OpenedList openLaunchList(EntryTree &tree, StartupState &state)
 {
     OpenedList opened;
     tree.clear();
-    state.values = startValues(state.mode);
+    DocumentValues start = startValues(state.mode);
     // A list named on the command line goes by its own name until it is read.
     if (!state.namedListName.empty())
-        state.values.LaunchFileName = state.namedListName;
+        start.LaunchFileName = state.namedListName;
 
     // Read once: the tree, the stamp, the backup and any kept copy all come
     // from the same bytes.
-    ListSnapshot read(state.launchFile, state.values);
+    opened.session = std::make_shared<ListSession>(state.launchFile, start, state.launchFileWindowsName,
+                                                   ListOpening{OnDamage::Offer, false, false});
+    ListSession &session = *opened.session;
+    const ListSnapshot &read = session.snapshot();
     opened.fault = read.fault();
-    opened.loaded = read.stamp();
+    // Kept at once, for as long as the user works on the list: the backup
+    // of a list that reads, the byte-for-byte copy of one that does not. A
+    // failed backup is reported, but the entries stay loaded: an empty tree
+    // would let the next save wipe the user's list.
+    const KeptCopies kept = session.keepCopies();
     if (read.fault() == ReadFault::Missing) {
         opened.label1 = state.texts.MsgNotFound;
-        addHeaderBlock(tree, state.values.LaunchFileName);
-        return opened;
+    } else if (read.fault() != ReadFault::None) {
+        openUnreadable(state, opened, session, kept);
+    } else {
+        opened.backupError = kept.backupError;
+        opened.label1 = read.headerLine();
+        opened.state = OpenedList::State::Loaded;
     }
-    if (read.fault() != ReadFault::None) {
-        openUnreadable(tree, state, opened, read);
-        return opened;
-    }
-
-    // A failed backup is reported, but the entries stay loaded: an empty
-    // tree would let the next save wipe the user's list.
-    try {
-        writeBackup(state.launchFile, read.bytes(), read.stamp().hash);
-    } catch (const std::exception &failure) {
-        opened.backupError = failure.what();
-    }
-    tree.swap(read.tree());
-    state.values.DocTypeValue = read.values().DocTypeValue;
-    state.values.DocVersionValue = read.values().DocVersionValue;
-    state.values.beforeRoot = read.values().beforeRoot;
-    state.values.afterRoot = read.values().afterRoot;
-    opened.label1 = read.headerLine();
-    opened.state = OpenedList::State::Loaded;
-    // The name the simulator knows the file by, as header blocks record it.
-    state.values.LaunchFileName = state.launchFileWindowsName;
+    tree.swap(session.tree());
+    state.values = session.values();
     return opened;
 }
 
 void acceptRecovery(EntryTree &tree, StartupState &state, OpenedList &opened)
 {
-    if (!opened.recovered)
+    if (!opened.recovered || !opened.session || !opened.session->acceptRecovery())
         return;
-    RecoveredList &recovered = *opened.recovered;
-    tree.swap(recovered.tree);
-    recovered.tree.clear();
-    state.values.DocTypeValue = recovered.values.DocTypeValue;
-    state.values.DocVersionValue = recovered.values.DocVersionValue;
-    state.values.beforeRoot = recovered.values.beforeRoot;
-    state.values.afterRoot = recovered.values.afterRoot;
-    state.values.LaunchFileName = state.launchFileWindowsName;
+    tree.swap(opened.session->tree());
+    opened.session->tree().clear();
+    state.values = opened.session->values();
     opened.state = OpenedList::State::Recovered;
     opened.label1 = state.texts.MsgRecoveredLabel + pathText(state.launchFile.filename());
 }
@@ -154,37 +127,7 @@ SaveQuestions saveQuestions(const OpenedList &opened, const StartupState &state)
 
 DiskChange diskChange(const OpenedList &opened, const StartupState &state)
 {
-    return diskChange(opened.loaded, state.launchFile);
-}
-
-namespace {
-
-DiskChange changeBetween(const FileStamp &loaded, const FileStamp &now)
-{
-    if (now.sameContent(loaded))
-        return DiskChange::None;
-    if (!now.exists)
-        return DiskChange::Deleted;
-    return loaded.exists ? DiskChange::Changed : DiskChange::Appeared;
-}
-
-// The stamp of a file that holds `bytes`.
-FileStamp stampOfBytes(std::string_view bytes)
-{
-    FileStamp stamp;
-    stamp.exists = true;
-    stamp.size = bytes.size();
-    ContentHash hash;
-    hash.add(bytes);
-    stamp.hash = hash.value();
-    return stamp;
-}
-
-} // namespace
-
-DiskChange diskChange(const FileStamp &loaded, const fs::path &file)
-{
-    return changeBetween(loaded, currentStamp(file));
+    return opened.session ? diskChange(opened.session->stamp(), state.launchFile) : DiskChange::None;
 }
 
 ChangedQuestion changedQuestion(DiskChange change, const StartupState &state)
@@ -224,30 +167,12 @@ ChosenPath droppedPath(const StartupState &state, const fs::path &hostPath)
     return chosenPath(state, hostPath);
 }
 
-SaveAttempt saveLaunchList(const EntryTree &tree, const StartupState &state, OpenedList &opened,
+SaveOutcome saveLaunchList(const EntryTree &tree, const StartupState &state, OpenedList &opened, const ListLock &held,
                            const std::optional<FileStamp> &overwrite)
 {
-    // Laid out before the lock is taken: an item that cannot be written
-    // keeps nobody waiting.
-    const std::string bytes = layOutTree(tree, state.values);
-    const ListLock lock(state.launchFile, WriterPatience);
-    const FileStamp now = currentStamp(state.launchFile);
-    SaveAttempt attempt;
-    if (!now.sameContent(opened.loaded)) {
-        attempt.change = changeBetween(opened.loaded, now);
-        attempt.found = now;
-        if (!overwrite || !now.sameContent(*overwrite))
-            return attempt;
-    }
-    AtomicFile out(state.launchFile);
-    out.write(bytes);
-    // The other program's version survives beside the list.
-    if (attempt.change == DiskChange::Changed || attempt.change == DiskChange::Appeared)
-        (void)keepChangedCopy(state.launchFile);
-    out.commit();
-    opened.loaded = stampOfBytes(bytes);
-    attempt.saved = true;
-    return attempt;
+    (void)held;
+    // The backup and any copy of a damaged list were kept when it was opened.
+    return opened.session->save(tree, state.values, {false, overwrite});
 }
 
 JudgeContext judgeContextFor(const StartupState &state)

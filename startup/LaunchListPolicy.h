@@ -1,8 +1,10 @@
 #pragma once
 // What the editor does with its launch list: open it at start whatever state
 // the file is in, offer what can be recovered from a damaged one, and say
-// what a save at closing will do to it. The decisions live here,
-// toolkit-free, and come back as plain data; the window only asks and shows.
+// what a save at closing will do to it. The list is a ListSession, opened,
+// kept and saved as the command line's are; what is said about it lives
+// here, toolkit-free, and comes back as plain data; the window only asks and
+// shows.
 
 #include <chrono>
 #include <filesystem>
@@ -14,6 +16,8 @@
 
 #include "document/EntryTree.h"
 #include "document/FileStamp.h"
+#include "document/ListLock.h"
+#include "document/ListSession.h"
 #include "document/ListSnapshot.h"
 #include "document/Recover.h"
 #include "addons/EntryRules.h"
@@ -24,10 +28,9 @@ namespace pellugo {
 // How long a writer waits for another Pellugo writer of the same list.
 inline constexpr std::chrono::milliseconds WriterPatience{30000};
 
-// The entries the recovering reader found in a damaged list.
+// What the recovering reader found in a damaged list; the entries stay in
+// the session until the user takes them.
 struct RecoveredList {
-    EntryTree tree;
-    DocumentValues values;
     std::vector<Repair> repairs;
     std::vector<std::string> addonNames;
 };
@@ -61,9 +64,10 @@ struct OpenedList {
     // Why the backup of a loaded file could not be written; the list loaded
     // all the same. To be shown as a failure.
     std::string backupError;
-    // The file as it was read (or found missing), to tell whether another
-    // program changed it before the list is written.
-    FileStamp loaded;
+    // The list as it was read, and as it is written at closing; it holds
+    // what the file held when it was read (or last saved), to tell whether
+    // another program changed it before the list is written.
+    std::shared_ptr<ListSession> session;
 };
 
 // Opens the launch list at start, or again to discard the edits: loads
@@ -90,19 +94,9 @@ struct SaveQuestions {
 
 [[nodiscard]] SaveQuestions saveQuestions(const OpenedList &opened, const StartupState &state);
 
-// What another program did to the list's file since Pellugo read it.
-enum class DiskChange {
-    None,      // the same content as read (or still no file)
-    Changed,   // other content
-    Deleted,   // gone
-    Appeared,  // there now, where there was none
-};
-
+// What another program did to the list's file since Pellugo read or last
+// saved it.
 [[nodiscard]] DiskChange diskChange(const OpenedList &opened, const StartupState &state);
-
-// What another program did to `file` since it held `loaded`; anything but a
-// regular file counts as no file.
-[[nodiscard]] DiskChange diskChange(const FileStamp &loaded, const std::filesystem::path &file);
 
 // What to ask when the file changed on disk: the question and the captions
 // of its three answers.
@@ -135,24 +129,16 @@ struct ChosenPath {
 // dropped by mistake would only make a block that starts nothing.
 [[nodiscard]] ChosenPath droppedPath(const StartupState &state, const std::filesystem::path &hostPath);
 
-// What a save found and did.
-struct SaveAttempt {
-    bool saved = false;
-    // When not saved: what another program did to the file, and the file as
-    // it is now, for the user to accept overwriting.
-    DiskChange change = DiskChange::None;
-    FileStamp found;
-};
-
-// Writes `tree` to the list's file, holding the writers' lock from the check
-// for changes until the new version is in place. When the file changed on
-// disk since it was read, nothing is written and the attempt says what
-// happened, unless the user accepted overwriting the file as it is now
-// (`overwrite`, the stamp an earlier attempt found): then that version is
-// first kept byte for byte beside the list. Afterwards the written file is
-// the one later saves are checked against. Throws SaveError, FileWriteError
-// or ListLockError; nothing is written then.
-[[nodiscard]] SaveAttempt saveLaunchList(const EntryTree &tree, const StartupState &state, OpenedList &opened,
+// Writes `tree` to the list's file through its session, while the caller
+// holds the list's writers' lock `held` (the window waits for it without
+// stopping). When the file changed on disk since it was read, nothing is
+// written and the outcome says what happened, unless the user accepted
+// overwriting the file as it is now (`overwrite`, the stamp an earlier
+// attempt found): then that version is first kept byte for byte beside the
+// list. Afterwards the written file is the one later saves are checked
+// against. Throws SaveError, FileWriteError; nothing is written then.
+[[nodiscard]] SaveOutcome saveLaunchList(const EntryTree &tree, const StartupState &state, OpenedList &opened,
+                                         const ListLock &held,
                                          const std::optional<FileStamp> &overwrite = std::nullopt);
 
 // What the judge of the add-on blocks knows about the list start-up opened:

@@ -213,6 +213,16 @@ std::string changedOnDiskQuestion(const Texts &texts, ChangeKind kind, std::stri
     return text + "Reload discards the changes made here and loads " + file + " as it is now.";
 }
 
+std::string writerWaitMessage(const Texts &texts, std::string_view path)
+{
+    const std::string file(path);
+    if (texts.german)
+        return "Ein anderes Programm schreibt gerade mit Pellugo die Liste " + file
+            + ".\nSobald es fertig ist, wird sie hier gespeichert. Abbrechen speichert nichts.";
+    return "Another program is writing the list " + file
+        + " through Pellugo.\nIt is saved here as soon as that program has finished. Cancel saves nothing.";
+}
+
 std::string readFaultHeading(const Texts &texts, ReadFault fault)
 {
     switch (fault) {

@@ -71,6 +71,11 @@ enum class ChangeKind { Changed, Deleted, Created };
 // `fileName` since Pellugo read it: overwrite, reload or cancel.
 [[nodiscard]] std::string changedOnDiskQuestion(const Texts &texts, ChangeKind kind, std::string_view fileName);
 
+// What the window shows while another Pellugo writer (pellugo-cli, an
+// installer that runs it, a second editor) holds the writers' lock of the
+// list at `path`: whose list it is and that the save follows.
+[[nodiscard]] std::string writerWaitMessage(const Texts &texts, std::string_view path);
+
 // Why the file `file`, picked in the browse dialog, is not taken: no drive of
 // the Wine prefix `prefix` leads to it, so the simulator could not reach it.
 [[nodiscard]] std::string unreachableFileMessage(const Texts &texts, std::string_view file, std::string_view prefix);

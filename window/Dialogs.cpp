@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pellugo {
@@ -207,6 +208,35 @@ Dialogs::Answer QtDialogs::askChoice(QWidget *parent, const QString &text, const
     box.setCaptions(yes, no, cancel);
     box.exec();
     return box.answer();
+}
+
+bool QtDialogs::waitUntil(QWidget *parent, const QString &text, const QString &cancel,
+                          const std::function<bool()> &done)
+{
+    if (done())
+        return true;
+    QDialog box(parent);
+    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setModal(true);
+    auto *layout = new QVBoxLayout(&box);
+    auto *label = new QLabel(text, &box);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(label);
+    auto *buttons = new QDialogButtonBox(&box);
+    QPushButton *cancelButton = buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    cancelButton->setDefault(true);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    // Looked at often enough that the save follows the other writer at once.
+    QTimer poll(&box);
+    poll.setInterval(25);
+    QObject::connect(&poll, &QTimer::timeout, &box, [&] {
+        if (done())
+            box.accept();
+    });
+    poll.start();
+    return box.exec() == QDialog::Accepted;
 }
 
 Dialogs::OpenResult QtDialogs::openFile(QWidget *parent, const OpenRequest &request)

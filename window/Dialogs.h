@@ -2,6 +2,7 @@
 // The modal dialogs and the one shell call of the window, behind an interface
 // so that tests can answer them without a screen.
 
+#include <functional>
 #include <utility>
 
 #include <QDialog>
@@ -49,6 +50,12 @@ public:
     // askYesNoCancel asks it; each answers to the first letter of its caption.
     [[nodiscard]] virtual Answer askChoice(QWidget *parent, const QString &text, const QString &yes, const QString &no,
                                            const QString &cancel) = 0;
+    // A box with `text` and one button captioned `cancel`, shown until
+    // `done` says true (asked every few milliseconds while the window goes
+    // on drawing), then closed by itself. False when the user cancelled
+    // first.
+    [[nodiscard]] virtual bool waitUntil(QWidget *parent, const QString &text, const QString &cancel,
+                                         const std::function<bool()> &done) = 0;
     // The file-open dialog: resizable, name field empty.
     [[nodiscard]] virtual OpenResult openFile(QWidget *parent, const OpenRequest &request) = 0;
     // Asks the desktop to open `url`; returns at once, the outcome is ignored.
@@ -102,6 +109,8 @@ public:
     [[nodiscard]] bool askYesNo(QWidget *parent, const QString &text, Answer preferred) override;
     [[nodiscard]] Answer askChoice(QWidget *parent, const QString &text, const QString &yes, const QString &no,
                                    const QString &cancel) override;
+    [[nodiscard]] bool waitUntil(QWidget *parent, const QString &text, const QString &cancel,
+                                 const std::function<bool()> &done) override;
     [[nodiscard]] OpenResult openFile(QWidget *parent, const OpenRequest &request) override;
     void openUrl(const QUrl &url) override;
     void setQuestionTitle(const QString &title) override;

@@ -1,9 +1,13 @@
 #include "window/Unit1.h"
 
+#include <atomic>
+#include <exception>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
+#include <stop_token>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -25,9 +29,11 @@
 #include <QUrl>
 
 #include "document/AddonBlocks.h"
+#include "document/ListLock.h"
 #include "document/PastedBlocks.h"
 #include "document/Vocabulary.h"
 #include "document/Save.h"
+#include "document/Utf8.h"
 #include "addons/AddonStatus.h"
 #include "startup/LaunchListPolicy.h"
 #include "window/Artwork.h"
@@ -778,13 +784,48 @@ bool TForm1::FormCloseQuery()
     return canClose;
 }
 
+std::unique_ptr<ListLock> TForm1::waitForWritersTurn()
+{
+    if (std::unique_ptr<ListLock> lock = ListLock::tryTake(m_state.launchFile))
+        return lock;
+    // Another Pellugo writer holds the list: wait for it on a thread of its
+    // own, so that the window goes on drawing and the user may give up.
+    std::unique_ptr<ListLock> taken;
+    std::exception_ptr failure;
+    std::atomic<bool> finished = false;
+    std::jthread waiter([&](std::stop_token stop) {
+        try {
+            taken = ListLock::take(m_state.launchFile, WriterPatience, stop);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        finished = true;
+    });
+    const bool turn = m_dialogs.waitUntil(this, q(writerWaitMessage(m_state.texts, pathText(m_state.launchFile))),
+                                          q(m_state.texts.cancelCaption), [&] { return finished.load(); });
+    if (!turn)
+        waiter.request_stop();
+    waiter.join();
+    if (!turn)
+        return nullptr;  // a lock taken at the last moment is let go here
+    if (failure)
+        std::rethrow_exception(failure);
+    return taken;
+}
+
 bool TForm1::saveList()
 {
     // The user's answer holds for the file as it was when asked: changed
     // again before the write, it is asked about again.
     std::optional<FileStamp> overwrite;
     for (;;) {
-        const SaveAttempt attempt = saveLaunchList(m_entries, m_state, m_opened, overwrite);
+        SaveOutcome attempt;
+        {
+            const std::unique_ptr<ListLock> lock = waitForWritersTurn();
+            if (!lock)
+                return false;
+            attempt = saveLaunchList(m_entries, m_state, m_opened, *lock, overwrite);
+        }
         if (attempt.saved)
             return true;
         // Another program wrote the list meanwhile: never over it unasked.

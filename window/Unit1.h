@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -132,6 +133,10 @@ private:
     // Writes the list after the save question's Yes, first asking what to do
     // when another program changed the file meanwhile. True once written.
     [[nodiscard]] bool saveList();
+    // The list's writers' lock, taken at once or, while another Pellugo
+    // writer holds it, waited for with a box that offers Cancel; null when
+    // the user cancelled. Throws ListLockError.
+    [[nodiscard]] std::unique_ptr<ListLock> waitForWritersTurn();
     [[nodiscard]] Item *selectedItem() const;
     void selectItem(const Item &item);
     void scrollToTop(const Item &item);

@@ -96,7 +96,8 @@ TEST(SavingPolicy, AChangedFileIsOnlyOverwrittenAsTheUserSawItAndKeptFirst)
     write(session.file, Theirs);
 
     // Unasked, nothing is written: the attempt says what happened.
-    const SaveAttempt unasked = saveLaunchList(session.tree, session.state, session.opened);
+    std::optional<ListLock> lock(std::in_place, session.file, WriterPatience);
+    const SaveOutcome unasked = saveLaunchList(session.tree, session.state, session.opened, *lock);
     EXPECT_FALSE(unasked.saved);
     EXPECT_EQ(unasked.change, DiskChange::Changed);
     EXPECT_EQ(readBytes(session.file), Theirs);
@@ -104,11 +105,11 @@ TEST(SavingPolicy, AChangedFileIsOnlyOverwrittenAsTheUserSawItAndKeptFirst)
     // Changed again after the question: the answer was for another version.
     const std::string third = Theirs + "\n";
     write(session.file, third);
-    const SaveAttempt stale = saveLaunchList(session.tree, session.state, session.opened, unasked.found);
+    const SaveOutcome stale = saveLaunchList(session.tree, session.state, session.opened, *lock, unasked.found);
     EXPECT_FALSE(stale.saved);
     EXPECT_EQ(readBytes(session.file), third);
 
-    const SaveAttempt overwritten = saveLaunchList(session.tree, session.state, session.opened, stale.found);
+    const SaveOutcome overwritten = saveLaunchList(session.tree, session.state, session.opened, *lock, stale.found);
     EXPECT_TRUE(overwritten.saved);
     EXPECT_EQ(readBytes(session.file.string() + ".changed"), third);
     EXPECT_NE(readBytes(session.file).find("<Name>AddOn</Name>"), std::string::npos);
@@ -116,9 +117,10 @@ TEST(SavingPolicy, AChangedFileIsOnlyOverwrittenAsTheUserSawItAndKeptFirst)
     EXPECT_EQ(diskChange(session.opened, session.state), DiskChange::None);
 
     // Unchanged since: nothing is kept.
-    EXPECT_TRUE(saveLaunchList(session.tree, session.state, session.opened).saved);
+    EXPECT_TRUE(saveLaunchList(session.tree, session.state, session.opened, *lock).saved);
+    lock.reset();
     EXPECT_FALSE(fs::exists(session.file.string() + ".changed-2"));
-    // The writers' lock is gone with the save.
+    // The writers' lock is gone once let go.
     EXPECT_FALSE(fs::exists(ListLock::lockPath(session.file)));
 }
 

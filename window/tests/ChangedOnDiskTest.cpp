@@ -2,10 +2,15 @@
 // never writes over that unasked.
 
 #include <filesystem>
+#include <memory>
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include "document/ListLock.h"
+#include "startup/LaunchListPolicy.h"
 
 #include "window/tests/support/FormFixture.h"
 
@@ -27,6 +32,8 @@ private slots:
     void aSecondWriterIsNeverOverwrittenUnasked_data();
     void aSecondWriterIsNeverOverwrittenUnasked();
     void anUnchangedListIsSavedWithoutTheQuestion();
+    void anotherWriterIsWaitedForWithoutStopping_data();
+    void anotherWriterIsWaitedForWithoutStopping();
     void choiceBoxAnswersToFirstLetters_data();
     void choiceBoxAnswersToFirstLetters();
 };
@@ -99,6 +106,57 @@ void ChangedOnDiskTest::anUnchangedListIsSavedWithoutTheQuestion()
     QCOMPARE(run.dialogs.questions.size(), 1);
     QVERIFY(run.dialogs.choices.isEmpty());
     QVERIFY(!std::filesystem::exists(run.settingsFolder() / "exe.xml.changed"));
+}
+
+void ChangedOnDiskTest::anotherWriterIsWaitedForWithoutStopping_data()
+{
+    QTest::addColumn<bool>("cancel");  // the user gives up waiting
+    QTest::newRow("waits, then saves") << false;
+    QTest::newRow("cancel saves nothing") << true;
+}
+
+void ChangedOnDiskTest::anotherWriterIsWaitedForWithoutStopping()
+{
+    QFETCH(bool, cancel);
+
+    FormFixture run;
+    run.writeLaunchFile(Mine);
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+    run.click("Descr");
+    QTest::keyClicks(form.Edit1, " edited");
+    const std::filesystem::path list = run.settingsFolder() / "exe.xml";
+
+    // Another writer (as pellugo-cli takes it) holds the list and lets go
+    // only once the window's events have run: a window that waited on its
+    // own thread of events would never see it let go.
+    auto other = std::make_unique<ListLock>(list, WriterPatience);
+    bool letGo = false;
+    QTimer::singleShot(200, [&] {
+        other.reset();
+        letGo = true;
+    });
+    run.dialogs.cancelWaits = cancel;
+    run.dialogs.answers.push_back(Dialogs::Answer::Yes);
+    QCOMPARE(form.close(), !cancel);
+
+    QCOMPARE(run.dialogs.waits.size(), 1);
+    QCOMPARE(run.dialogs.waits[0], QString("Another program is writing the list %1 through Pellugo.\nIt is saved "
+                                           "here as soon as that program has finished. Cancel saves nothing.")
+                                       .arg(QString::fromStdString(pathText(list))));
+    if (cancel) {
+        QCOMPARE(readFile(list), Mine);
+        QVERIFY(form.isVisible());
+        QTRY_VERIFY(letGo);
+        // Asked again, the window saves with nobody else writing.
+        run.dialogs.answers.push_back(Dialogs::Answer::Yes);
+        QVERIFY(form.close());
+        QCOMPARE(run.dialogs.waits.size(), 1);
+    } else {
+        QVERIFY(letGo);
+    }
+    QVERIFY(readFile(list).find("<Descr>Launch edited</Descr>") != std::string::npos);
+    QVERIFY(!std::filesystem::exists(ListLock::lockPath(list)));
 }
 
 void ChangedOnDiskTest::choiceBoxAnswersToFirstLetters_data()

@@ -2,10 +2,14 @@
 // A stand-in for the window's dialogs: it answers from a script and records
 // what the window asked, so that tests run without a screen or a user.
 
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 
+#include <QCoreApplication>
 #include <QList>
+#include <QThread>
 #include <QWidget>
 
 #include "window/Dialogs.h"
@@ -62,6 +66,27 @@ public:
     {
         choices.append({yes, no, cancel});
         return askYesNoCancel(nullptr, text);
+    }
+    // What each waitUntil box said; `cancelWaits` answers them with Cancel
+    // at once, else each waits (the window's events still running) until it
+    // is done.
+    QStringList waits;
+    bool cancelWaits = false;
+    bool waitUntil(QWidget *, const QString &text, const QString &, const std::function<bool()> &done) override
+    {
+        if (done())
+            return true;
+        waits.append(text);
+        if (cancelWaits)
+            return false;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > giveUp)
+                throw std::logic_error("a wait that never ended: " + text.toStdString());
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        return true;
     }
     OpenResult openFile(QWidget *, const OpenRequest &request) override
     {
