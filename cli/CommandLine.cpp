@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
+#include "cli/VerbTable.h"
 #include "document/Utf8.h"
 
 namespace pellugo {
 
 namespace {
-
-const std::vector<std::string_view> BlockVerbs{"list", "status", "add", "remove", "enable", "disable", "set"};
-const std::vector<std::string_view> BackupVerbs{"backups", "diff", "restore"};
 
 // The other commands: how many words each takes after it, --sim counted
 // as FILE, and what is said otherwise.
@@ -105,9 +103,15 @@ std::optional<std::string> wrongForCommand(const CommandLine &line)
         if (const std::optional<std::string> fault = value ? textFault(*value) : std::nullopt)
             return option + " " + *fault;
     }
-    if (isBackupVerb(command))
+    const Verb *verb = verbNamed(command);
+    if (verb && verb->kind == VerbKind::Backup)
         return wrongForBackupVerb(line);
-    const bool blockVerb = isBlockVerb(command);
+    if (verb && verb->kind == VerbKind::Help)
+        return line.operands.size() > 1 ? std::optional<std::string>("help takes one COMMAND at most")
+               : !line.operands.empty() && !verbNamed(line.operands[0])
+                   ? std::optional<std::string>("unknown command \"" + line.operands[0] + "\"")
+                   : std::nullopt;
+    const bool blockVerb = verb && verb->kind == VerbKind::Block;
     // --sim names the list in FILE's place.
     const bool sim = line.has("--sim");
     const std::size_t files = line.operands.size() + (sim ? 1 : 0);
@@ -154,6 +158,12 @@ std::optional<std::string> wrongForCommand(const CommandLine &line)
     return std::nullopt;
 }
 
+// The command of a command line read so far: its first word, if any.
+std::string firstOf(const std::vector<std::string> &words)
+{
+    return words.empty() ? std::string() : words.front();
+}
+
 } // namespace
 
 const std::vector<OptionUse> &optionUses()
@@ -165,25 +175,36 @@ const std::vector<OptionUse> &optionUses()
     static const std::vector<std::string_view> lists{"list", "status", "add", "remove", "enable", "disable",
                                                      "set", "backups", "diff", "restore"};
     static const std::vector<OptionUse> uses{
-        {"--all", "", {"where", "remove", "enable", "disable", "set"}},
-        {"--json", "", {"where", "check", "list", "status", "backups", "diff"}},
+        {"--all", "", {"where", "remove", "enable", "disable", "set"}, "",
+         "where: every known simulator location on this host. remove, enable, disable, set: every block the "
+         "selector matches."},
+        {"--json", "", {"where", "check", "list", "status", "backups", "diff"}, "", "Print JSON (UTF-8)."},
         {"--sim", "an ID",
          {"dump", "rewrite", "check", "repair", "list", "status", "add", "remove", "enable", "disable", "set", "backups",
-          "diff", "restore"}},
-        {"--file", "a FILE", lists},
-        {"--dry-run", "", writers},
-        {"--repair", "", writers},
-        {"--name", "a NAME", changers},
-        {"--path", "a PATH", changers},
-        {"--index", "a number", selectors},
-        {"--args", "ARGS", addOnly},
-        {"--disabled", "", addOnly},
-        {"--manual-load", "", addOnly},
-        {"--new-console", "", addOnly},
-        {"--no-new-console", "", addOnly},
-        {"--dll-start", "a NAME", addOnly},
-        {"--dll-stop", "a NAME", addOnly},
-        {"--block", "a FILE", addOnly},
+          "diff", "restore"},
+         "ID",
+         "Instead of FILE or --file: the exe.xml (with -d the dll.xml) of the known simulator location ID, in the "
+         "Wine prefix where chooses; `pellugo-cli where --all` lists the IDs. Exit status 2 for an unknown ID or a "
+         "list that simulator does not read."},
+        {"--file", "a FILE", lists, "FILE", "The list to work on, instead of the one the editor would open."},
+        {"--dry-run", "", writers, "",
+         "Write the list that would be saved to standard output, and what would be done to standard error; nothing "
+         "is written to disk."},
+        {"--repair", "", writers, "",
+         "Repair a damaged list first, as repair does (the original is kept as FILE.unreadable), then change it; "
+         "for restore: restore what repair recovers from a damaged BACKUP."},
+        {"--name", "a NAME", changers, "NAME", "add: the block's Name; else a SELECTOR."},
+        {"--path", "a PATH", changers, "PATH", "add: the block's Path; else a SELECTOR."},
+        {"--index", "a number", selectors, "N", "A SELECTOR: the block at position N, as list shows it."},
+        {"--args", "ARGS", addOnly, "ARGS", "exe.xml: the CommandLine."},
+        {"--disabled", "", addOnly, "", "Disabled True."},
+        {"--manual-load", "", addOnly, "", "ManualLoad True."},
+        {"--new-console", "", addOnly, "", "exe.xml: NewConsole True, as a new block has it."},
+        {"--no-new-console", "", addOnly, "", "exe.xml: NewConsole False."},
+        {"--dll-start", "a NAME", addOnly, "NAME", "dll.xml: the DLLStartName; with --dll-stop."},
+        {"--dll-stop", "a NAME", addOnly, "NAME", "dll.xml: the DLLStopName; with --dll-start."},
+        {"--block", "a FILE", addOnly, "FILE",
+         "The text with the blocks to add, - for standard input; not with --name, --path or add's other values."},
     };
     return uses;
 }
@@ -197,16 +218,6 @@ std::optional<std::string> CommandLine::value(std::string_view option) const
 {
     const auto found = options.find(option);
     return found == options.end() ? std::nullopt : found->second;
-}
-
-bool isBlockVerb(std::string_view command)
-{
-    return std::find(BlockVerbs.begin(), BlockVerbs.end(), command) != BlockVerbs.end();
-}
-
-bool isBackupVerb(std::string_view command)
-{
-    return std::find(BackupVerbs.begin(), BackupVerbs.end(), command) != BackupVerbs.end();
 }
 
 std::variant<CommandLine, WrongCommandLine> parseCommandLine(const std::vector<std::string> &args)
@@ -224,6 +235,8 @@ std::variant<CommandLine, WrongCommandLine> parseCommandLine(const std::vector<s
         } else if (arg == "--help" || arg == "-h") {
             CommandLine help;
             help.help = true;
+            if (!words.empty())
+                help.command = words.front();
             return help;
         } else if (arg == "--version") {
             CommandLine version;
@@ -233,17 +246,17 @@ std::variant<CommandLine, WrongCommandLine> parseCommandLine(const std::vector<s
             line.dllMode = true;
         } else if (const OptionUse *use = optionUse(arg)) {
             if (line.has(arg))
-                return WrongCommandLine{arg + " is given twice"};
+                return WrongCommandLine{arg + " is given twice", firstOf(words)};
             std::optional<std::string> value;
             if (!use->takes.empty()) {
                 if (at + 1 == args.size())
-                    return WrongCommandLine{arg + " takes " + std::string(use->takes)};
+                    return WrongCommandLine{arg + " takes " + std::string(use->takes), firstOf(words)};
                 value = args[++at];
             }
             line.options.emplace(arg, std::move(value));
         } else {
             // Taken for a file, a mistyped option could name what is written.
-            return WrongCommandLine{"unknown option \"" + arg + "\""};
+            return WrongCommandLine{"unknown option \"" + arg + "\"", firstOf(words)};
         }
     }
     if (words.empty())
@@ -251,7 +264,7 @@ std::variant<CommandLine, WrongCommandLine> parseCommandLine(const std::vector<s
     line.command = words.front();
     line.operands.assign(words.begin() + 1, words.end());
     if (std::optional<std::string> why = wrongForCommand(line))
-        return WrongCommandLine{std::move(*why)};
+        return WrongCommandLine{std::move(*why), line.command};
     return line;
 }
 

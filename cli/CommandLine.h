@@ -16,6 +16,8 @@ struct OptionUse {
     std::string_view option;
     std::string_view takes;  // what its value is called, "a FILE"; empty for an option without a value
     std::vector<std::string_view> commands;
+    std::string_view value;  // the value's name in the help, "FILE"; empty for an option without a value
+    std::string_view what;   // what it does, for the help
 };
 
 // Every such option, in the order a command line is checked against them.
@@ -23,7 +25,7 @@ struct OptionUse {
 
 // A command line that is right.
 struct CommandLine {
-    bool help = false;     // --help or -h: show the usage; nothing else is read
+    bool help = false;     // --help or -h: show the help (of `command`, when one came before); nothing else is read
     bool version = false;  // --version: show the version; nothing else is read
     bool dllMode = false;  // -d
     std::string command;
@@ -37,6 +39,7 @@ struct CommandLine {
 // Why a command line is wrong, as pellugo-cli says it.
 struct WrongCommandLine {
     std::string why;
+    std::string command;  // the command it was for, when one was read; its help is where to read more
 };
 
 // Reads `args`, the arguments after the program's name. Options stand
@@ -48,13 +51,5 @@ struct WrongCommandLine {
 // line break), words or options the command cannot work with. --sim stands
 // for FILE: with it, a FILE verb's first word is OUT.
 [[nodiscard]] std::variant<CommandLine, WrongCommandLine> parseCommandLine(const std::vector<std::string> &args);
-
-// True for the verbs that work on the add-on blocks of the list start-up
-// settles on: list, status, add, remove, enable, disable and set.
-[[nodiscard]] bool isBlockVerb(std::string_view command);
-
-// True for the verbs on the copies kept of that list: backups, diff and
-// restore.
-[[nodiscard]] bool isBackupVerb(std::string_view command);
 
 } // namespace pellugo

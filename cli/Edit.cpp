@@ -244,4 +244,44 @@ int runEdit(const StartupState &state, const EditRequest &request, std::ostream 
     return writeList(how, change, out, given.dryRun ? err : out, err);
 }
 
+EditRequest editRequestOf(const CommandLine &line, std::istream &in)
+{
+    EditRequest request;
+    request.verb = line.command;
+    request.dryRun = line.has("--dry-run");
+    request.repair = line.has("--repair");
+    request.all = line.has("--all");
+    if (line.command == "add" && line.has("--block")) {
+        request.block = line.value("--block");
+        request.standardInput = &in;
+        return request;
+    }
+    if (line.command == "add") {
+        request.name = *line.value("--name");
+        request.path = *line.value("--path");
+        request.args = line.value("--args");
+        request.disabled = line.has("--disabled");
+        request.manualLoad = line.has("--manual-load");
+        if (line.has("--new-console") || line.has("--no-new-console"))
+            request.newConsole = line.has("--new-console");
+        request.dllStart = line.value("--dll-start");
+        request.dllStop = line.value("--dll-stop");
+        return request;
+    }
+    const std::pair<const char *, BlockSelector::By> kinds[] = {
+        {"--name", BlockSelector::By::Name},
+        {"--path", BlockSelector::By::Path},
+        {"--index", BlockSelector::By::Index},
+    };
+    for (const auto &[option, by] : kinds) {
+        if (line.has(option))
+            request.selector = BlockSelector{by, *line.value(option)};
+    }
+    if (line.command == "set") {
+        request.element = line.operands[0];
+        request.value = line.operands[1];
+    }
+    return request;
+}
+
 } // namespace pellugo

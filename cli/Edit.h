@@ -8,6 +8,7 @@
 #include <string>
 
 #include "document/AddonBlocks.h"
+#include "cli/CommandLine.h"
 #include "startup/Startup.h"
 
 namespace pellugo {
@@ -52,6 +53,10 @@ int runList(const StartupState &state, bool json, std::ostream &out, std::ostrea
 // 2 for a wrong request or a list that cannot be read or is damaged (unless
 // `repair`).
 int runEdit(const StartupState &state, const EditRequest &request, std::ostream &out, std::ostream &err);
+
+// The request of a command line that parsed as add, remove, enable, disable
+// or set; `in` is the standard input that `add --block -` reads.
+[[nodiscard]] EditRequest editRequestOf(const CommandLine &line, std::istream &in);
 
 // `add --block`: merges the add-on blocks of the text in `request.block`
 // into the list as add merges one, saved as runEdit saves. Says per block

@@ -138,7 +138,7 @@ TEST(Cli, FailuresSayWhatAndExitNonZero)
     EXPECT_EQ(runCliOn({}).status, 2);
     EXPECT_EQ(runCliOn({"frobnicate"}).status, 2);
     EXPECT_EQ(runCliOn({"dump"}).status, 2);
-    const CliRun help = runCliOn({"--help"});
+    const CliRun help = runCliOn({"rewrite", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("rewrite FILE [OUT]"), std::string::npos);
 }

@@ -414,23 +414,8 @@ TEST(Check, JsonHoldsTheSameFindings)
     EXPECT_GE(parsed.at("findings").size(), 2u);
 }
 
-TEST(Help, NamesEveryVerbAndOptionOfTheAddonBlocks)
-{
-    TempFolder folder;
-    const CliRun help = runIn(folder, {"--help"});
-    EXPECT_EQ(help.status, 0);
-    for (const char *word : {"  list [--json]", "  add --name NAME --path PATH", "  remove SELECTOR",
-                             "  enable SELECTOR", "  disable SELECTOR", "  set SELECTOR ELEMENT VALUE",
-                             "  where --json", "  check --json FILE", "  --file FILE", "  --name NAME",
-                             "  --path PATH", "  --index N", "  --args ARGS", "  --disabled", "  --manual-load",
-                             "  --new-console", "  --no-new-console", "  --dll-start NAME", "  --dll-stop NAME",
-                             "  --all", "  --dry-run", "  --repair", "  --json"}) {
-        EXPECT_NE(help.out.find(word), std::string::npos) << word;
-    }
-}
-
 // A value that is no UTF-8 or holds a control character is a wrong command
-// line: said with the usage before any list is read or written.
+// line: said, with where to read more, before any list is read or written.
 TEST(WrongText, IsRefusedBeforeTheListIsTouched)
 {
     TempFolder folder;
@@ -444,7 +429,7 @@ TEST(WrongText, IsRefusedBeforeTheListIsTouched)
     for (const auto &[args, says] : runs) {
         const CliRun run = runIn(folder, args);
         EXPECT_EQ(run.status, 2) << says;
-        EXPECT_TRUE(run.err.starts_with("pellugo-cli: " + says + "\n\nUsage: ")) << run.err;
+        EXPECT_EQ(run.err, "pellugo-cli: " + says + "\nFor more, run pellugo-cli " + args[0] + " --help.\n");
         EXPECT_EQ(run.out, "");
     }
     EXPECT_EQ(readBytes(list), ExeList);

@@ -151,7 +151,7 @@ TEST(Repair, AWrongCommandLineIsExitStatusTwoAndWritesNothing)
         const CliRun run = runCliOn(args);
         EXPECT_EQ(run.status, 2) << args.size();
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("Usage:"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("For more, run pellugo-cli " + args[0] + " --help."), std::string::npos) << run.err;
     }
     EXPECT_EQ(folder.names(), std::vector<std::string>{"exe.xml"});
     EXPECT_EQ(readBytes(file), Damaged);
