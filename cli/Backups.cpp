@@ -13,6 +13,7 @@
 #include "document/AddonBlocks.h"
 #include "document/ListSnapshot.h"
 #include "document/SideCopies.h"
+#include "document/TimeText.h"
 #include "document/Utf8.h"
 #include "host/Paths.h"
 
@@ -63,17 +64,7 @@ std::string blocksText(std::size_t count)
 std::string timeText(std::chrono::system_clock::time_point time, bool utc)
 {
     // To the nearest second: a file's time comes through two clocks' "now".
-    const std::time_t seconds =
-        std::chrono::system_clock::to_time_t(std::chrono::round<std::chrono::seconds>(time));
-    std::tm parts{};
-#ifdef _WIN32
-    utc ? gmtime_s(&parts, &seconds) : localtime_s(&parts, &seconds);
-#else
-    utc ? gmtime_r(&seconds, &parts) : localtime_r(&seconds, &parts);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, utc ? "%Y-%m-%dT%H:%M:%SZ" : "%Y-%m-%d %H:%M:%S", &parts);
-    return text;
+    return timeText(time, utc ? "%Y-%m-%dT%H:%M:%SZ" : "%Y-%m-%d %H:%M:%S", utc);
 }
 
 std::filesystem::path copyPath(const StartupState &state, const std::string &given)

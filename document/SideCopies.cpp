@@ -13,6 +13,7 @@
 
 #include "document/AtomicFile.h"
 #include "document/Load.h"
+#include "document/TimeText.h"
 #include "document/Utf8.h"
 #include "document/internal/FileReader.h"
 
@@ -119,16 +120,7 @@ std::chrono::system_clock::time_point systemTime(fs::file_time_type time)
 
 std::string minuteText(fs::file_time_type time)
 {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(systemTime(time));
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &seconds);
-#else
-    localtime_r(&seconds, &local);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d-%H%M", &local);
-    return text;
+    return timeText(std::chrono::system_clock::to_time_t(systemTime(time)), "%Y-%m-%d-%H%M");
 }
 
 // One dated backup Pellugo wrote, as its record of them holds it.

@@ -1,8 +1,7 @@
 #include "startup/Texts.h"
 
-#include <ctime>
-
 #include "addons/AddonStatus.h"
+#include "document/TimeText.h"
 
 namespace pellugo {
 
@@ -373,24 +372,6 @@ std::string nothingToPasteMessage(const Texts &texts, const std::vector<PasteWar
         + warningLines(texts, warnings, mode);
 }
 
-namespace {
-
-// `time` in local time, to the second.
-std::string localTimeText(std::chrono::system_clock::time_point time)
-{
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::round<std::chrono::seconds>(time));
-    std::tm parts{};
-#ifdef _WIN32
-    localtime_s(&parts, &seconds);
-#else
-    localtime_r(&seconds, &parts);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-    return text;
-}
-
-} // namespace
 
 std::string runMark(const Texts &texts, const AddonStatus &addon, Mode mode)
 {
@@ -417,7 +398,7 @@ std::string runTip(const Texts &texts, const AddonStatus &addon, Mode mode)
         return de ? "Das Programm läuft nicht." : "The program does not run.";
     std::string tip;
     for (const ProgramRun &run : addon.runs) {
-        const std::string since = localTimeText(run.process.started);
+        const std::string since = timeText(run.process.started, "%Y-%m-%d %H:%M:%S");
         const std::string id = std::to_string(run.process.id);
         std::string line;
         if (run.startedBySimulator.value_or(false))

@@ -13,22 +13,12 @@
 #include "window/EntryModel.h"
 #include "window/EntryTreeView.h"
 #include "window/Picture.h"
+#include "window/QtText.h"
 #include "window/Unit1.h"
 
 namespace pellugo {
 
 namespace {
-
-QString q(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
-
-// Hints are kept with CR LF line breaks.
-QString lines(const std::string &text)
-{
-    return q(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
 
 // A caption as it is read: without its mnemonic's mark.
 QString withoutMnemonic(const std::string &caption)
@@ -105,9 +95,9 @@ void nameControls(TForm1 &form, const Texts &texts)
     QString treeHelp = q(texts.treeDescription);
     // The hint beside the list is the tree's to tell once it is shown.
     if (!form.Label3->isHidden())
-        treeHelp += QStringLiteral("\n\n") + q(texts.label3Caption) + QStringLiteral(": ") + lines(texts.label3Hint);
+        treeHelp += QStringLiteral("\n\n") + q(texts.label3Caption) + QStringLiteral(": ") + hintText(texts.label3Hint);
     explain(form.tree, treeHelp);
-    form.Label3->setAccessibleDescription(lines(texts.label3Hint));
+    form.Label3->setAccessibleDescription(hintText(texts.label3Hint));
 
     const struct {
         QPushButton *button;
@@ -122,10 +112,10 @@ void nameControls(TForm1 &form, const Texts &texts)
     };
     for (const auto &row : buttons) {
         row.button->setAccessibleName(row.name);
-        explain(row.button, lines(row.hint));
+        explain(row.button, hintText(row.hint));
     }
     form.Image1->setAccessibleName(q(texts.image1Name));
-    explain(form.Image1, lines(texts.image1Hint));
+    explain(form.Image1, hintText(texts.image1Hint));
 
     // "->" shows no letter to underline; its mnemonic works all the same
     // while it is shown, as the other buttons' do.

@@ -13,15 +13,11 @@
 #include <QVBoxLayout>
 
 #include "document/Utf8.h"
+#include "window/QtText.h"
 
 namespace pellugo {
 
 namespace {
-
-QString q(const std::string &text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString lastChangeText(const std::optional<std::chrono::system_clock::time_point> &when)
 {

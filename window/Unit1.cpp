@@ -43,35 +43,13 @@
 #include "window/EntryTreeView.h"
 #include "window/FormDesign.h"
 #include "window/Picture.h"
+#include "window/QtText.h"
 #include "window/QtTranslations.h"
 #include "window/RunWatch.h"
 
 namespace pellugo {
 
 namespace {
-
-QString q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Hints are kept with CR LF line breaks; tooltips want plain line feeds.
-QString hintText(std::string_view text)
-{
-    QString hint = q(text);
-    hint.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return hint;
-}
-
-std::filesystem::path hostPath(const QString &path)
-{
-    return std::filesystem::path(path.toStdU16String());
-}
-
-QString shown(const std::filesystem::path &path)
-{
-    return QString::fromStdU16String(path.u16string());
-}
 
 QFont formFont()
 {
