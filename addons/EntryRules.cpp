@@ -8,6 +8,7 @@
 #include "document/AddonBlocks.h"
 #include "document/Text.h"
 #include "addons/ProgramHeader.h"
+#include "host/SimulatorLists.h"
 
 namespace pellugo {
 
@@ -70,6 +71,9 @@ const std::vector<EntryRule> Table{
     {RuleId::ProgramUnreadable, "program-unreadable", Severity::Warning,
      "{path} cannot be read ({other}), so it was not checked",
      "{path} lässt sich nicht lesen ({other}) und wurde daher nicht geprüft"},
+    {RuleId::NotLookedFor, "not-looked-for", Severity::Note,
+     "programs are not looked for: no Wine prefix was found",
+     "Programme werden nicht gesucht: Es wurde kein Wine-Präfix gefunden"},
 };
 
 // The words that fill a rule's text.
@@ -237,6 +241,13 @@ private:
             if (!(dll ? simulator->dllList : simulator->exeList))
                 add(RuleId::ListNotRead, 0, nullptr, {}, std::string(launchFileNameOf(m_context.mode)));
         }
+        if (!m_context.host) {
+            const std::vector<std::size_t> rows = blockRows(m_tree);
+            if (std::any_of(rows.begin(), rows.end(), [&](std::size_t row) {
+                    return !isBlank(fieldValue(m_tree, *m_tree.roots()[row], AddonField::Path).value_or(""));
+                }))
+                add(RuleId::NotLookedFor, 0, nullptr);
+        }
     }
 
     void judgeBlock(std::size_t position, const Item &block)
@@ -344,6 +355,24 @@ const EntryRule &entryRule(RuleId id)
 std::vector<EntryFinding> judgeList(const EntryTree &tree, const DocumentValues &values, const JudgeContext &context)
 {
     return Judge(tree, values, context).run();
+}
+
+JudgeContext judgeContextOf(const HostSystem *host, const std::filesystem::path &list, Mode mode, bool german,
+                            const SimulatorLocation *simulator, std::vector<std::string> &errors)
+{
+    JudgeContext context;
+    context.mode = mode;
+    context.german = german;
+    if (host && host->findsPrograms())
+        context.host = host;
+    context.simulator = simulator;
+    if (host) {
+        if (!context.simulator)
+            context.simulator = simulatorOfList(*host, list, errors);
+        if (context.simulator)
+            context.simulatorFolder = simulatorFolderOf(*host, *context.simulator, errors);
+    }
+    return context;
 }
 
 } // namespace pellugo

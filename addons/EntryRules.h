@@ -38,6 +38,7 @@ enum class RuleId {
     ListNotRead,          // a dll.xml where the simulator reads none
     NoPath,               // a block without a Path
     ProgramUnreadable,    // the named file is there but cannot be read
+    NotLookedFor,         // no Wine prefix: no program of the list was looked for
 };
 
 struct EntryRule {
@@ -67,6 +68,19 @@ struct JudgeContext {
     std::optional<std::filesystem::path> simulatorFolder;
     bool german = false;
 };
+
+// The context for the list at the host path `list`, read in `mode` on
+// `host` (null: a state made without one): the simulator `simulator`, else
+// the one whose settings folder holds the list, that simulator's own folder
+// as the registry names it, and the language. Programs are looked for only
+// where the host can find them (HostSystem::findsPrograms): without a Wine
+// prefix the judge says so instead of calling every program missing.
+// Registry values of the wrong type are added to `errors`. It points into
+// `host`, which must outlive it. Looks at the registry and at folders: made
+// once for a list, not for every judging.
+[[nodiscard]] JudgeContext judgeContextOf(const HostSystem *host, const std::filesystem::path &list, Mode mode,
+                                          bool german, const SimulatorLocation *simulator,
+                                          std::vector<std::string> &errors);
 
 struct EntryFinding {
     RuleId rule;

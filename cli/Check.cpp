@@ -89,30 +89,20 @@ void warn(const std::string &file, const EntryTree &tree, const DocumentValues &
     const Mode mode = options.dllMode || sameName(pathText(list.filename()), "dll.xml") ? Mode::Dll : Mode::Exe;
     const HostSystem host = openHostSystem(env, mode);
     std::vector<std::string> registryErrors;
-    JudgeContext context;
-    context.mode = mode;
-    if (host.findsPrograms())
-        context.host = &host;
-    context.simulator = options.simulator ? options.simulator : simulatorOfList(host, list, registryErrors);
-    if (context.simulator)
-        context.simulatorFolder = simulatorFolderOf(host, *context.simulator, registryErrors);
+    const JudgeContext context = judgeContextOf(&host, list, mode, false, options.simulator, registryErrors);
     for (const std::string &error : registryErrors)
         findings.push_back({0, 0, "note", error});
 
     for (const EntryFinding &finding : judgeList(tree, values, context)) {
-        const auto [line, column] = finding.item ? placeOf(*finding.item) : read.rootPlace;
+        // That nothing was looked for is about the host, not a place in the file.
+        const auto [line, column] = finding.item ? placeOf(*finding.item)
+                                    : finding.rule == RuleId::NotLookedFor ? std::pair<std::size_t, std::size_t>{0, 0}
+                                                                           : read.rootPlace;
         Finding &added = findings.emplace_back(line, column, kindOf(finding.severity), finding.text);
         added.rule = entryRule(finding.rule).key;
         added.block = finding.block;
         if (finding.item)
             added.name = fieldValue(tree, *finding.item, AddonField::Name);
-    }
-    if (!context.host) {
-        const std::vector<std::size_t> rows = blockRows(tree);
-        if (std::any_of(rows.begin(), rows.end(), [&](std::size_t row) {
-                return !isBlank(fieldValue(tree, *tree.roots()[row], AddonField::Path).value_or(""));
-            }))
-            findings.push_back({0, 0, "note", "programs are not looked for: no Wine prefix was found"});
     }
 }
 

@@ -177,18 +177,9 @@ SaveOutcome saveLaunchList(const EntryTree &tree, const StartupState &state, Ope
 
 JudgeContext judgeContextFor(const StartupState &state)
 {
-    JudgeContext context;
-    context.mode = state.mode;
-    context.host = state.host.get();
-    context.german = state.texts.german;
-    if (context.host) {
-        // Start-up already told of registry values of the wrong type.
-        std::vector<std::string> ignored;
-        context.simulator = simulatorOfList(*context.host, state.launchFile, ignored);
-        if (context.simulator)
-            context.simulatorFolder = simulatorFolderOf(*context.host, *context.simulator, ignored);
-    }
-    return context;
+    // Start-up already told of registry values of the wrong type.
+    std::vector<std::string> ignored;
+    return judgeContextOf(state.host.get(), state.launchFile, state.mode, state.texts.german, nullptr, ignored);
 }
 
 std::string findingsText(const std::vector<EntryFinding> &findings, const Item *block)

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 TEST(EntryRuleTable, HoldsEveryRuleInOrderWithItsOwnKeyAndTheSameWordsInBothLanguages)
 {
     const std::vector<EntryRule> &rules = entryRules();
-    ASSERT_EQ(rules.size(), static_cast<std::size_t>(RuleId::ProgramUnreadable) + 1);
+    ASSERT_EQ(rules.size(), static_cast<std::size_t>(RuleId::NotLookedFor) + 1);
     std::set<std::string_view> keys;
     for (std::size_t at = 0; at < rules.size(); ++at) {
         const EntryRule &rule = rules[at];
@@ -53,6 +53,7 @@ struct JudgeCase : TableRow {
     bool simulatorFolder;
     std::string list;
     std::vector<std::pair<RuleId, std::size_t>> findings;
+    bool lookedFor = true;  // false: judged without a Wine prefix, as no host finds programs
 };
 
 std::string block(std::string_view path, bool disabled = false, std::string_view name = "Add-on")
@@ -115,7 +116,7 @@ TEST_P(JudgedList, FindsWhyAnAddonDoesNotStart)
     const HostSystem system = host();
     JudgeContext context;
     context.mode = row.mode;
-    context.host = &system;
+    context.host = row.lookedFor ? &system : nullptr;
     context.simulator = row.simulator ? simulatorById(row.simulator) : nullptr;
     if (row.simulatorFolder)
         context.simulatorFolder = m_prefix.driveC() / "Sim";
@@ -217,6 +218,12 @@ const JudgeCase Rows[] = {
      {{RuleId::NoPath, 1}, {RuleId::NoPath, 2}, {RuleId::NoPath, 3}}},
     {{"ProgramUnreadable"}, Mode::Exe, nullptr, false, launchList(block(R"(C:\Addons\loop.exe)")),
      {{RuleId::ProgramUnreadable, 1}}},
+    // Without a prefix nothing is called missing: the list says it did not
+    // look, once, and only when some block names a program.
+    {{"NotLookedFor"}, Mode::Exe, nullptr, false,
+     launchList(block(R"(C:\Addons\missing.exe)") + block(R"(C:\Addons\program32.exe)")),
+     {{RuleId::NotLookedFor, 0}}, false},
+    {{"NotLookedForWithoutPaths"}, Mode::Exe, nullptr, false, launchList(block("")), {{RuleId::NoPath, 1}}, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, JudgedList, testing::ValuesIn(Rows), RowLabel());

@@ -343,7 +343,7 @@ TEST(ChoosingPolicy, ADroppedFileIsTakenOnlyWhenItIsOfTheListsKind)
 
 // The judge is told which simulator's folder holds the list, where that
 // simulator resolves a Path that is not a full path, and the drives to look
-// on; a state made without a host looks at no file.
+// on; a state made without a host looks at no file, and says so once.
 TEST(JudgingPolicy, TheListsFolderNamesTheSimulatorAndItsOwnFolder)
 {
     Opening opening("<SimBase.Document Type=\"Launch\" version=\"1,0\">"
@@ -369,7 +369,10 @@ TEST(JudgingPolicy, TheListsFolderNamesTheSimulatorAndItsOwnFolder)
     byHand.host = nullptr;
     const JudgeContext blind = judgeContextFor(byHand);
     EXPECT_EQ(blind.simulator, nullptr);
-    EXPECT_EQ(judgeList(opening.tree, opening.state.values, blind).size(), 0u);
+    const std::vector<EntryFinding> unseen = judgeList(opening.tree, opening.state.values, blind);
+    ASSERT_EQ(unseen.size(), 1u);
+    EXPECT_EQ(unseen[0].rule, RuleId::NotLookedFor);
+    EXPECT_EQ(unseen[0].item, nullptr);
 }
 
 TEST(JudgingPolicy, AListElsewhereBelongsToNoSimulator)
