@@ -14,47 +14,32 @@ namespace fs = std::filesystem;
 int simulatorList(const std::string &id, bool dllMode, const Environment &env, std::optional<std::string> &list,
                   std::ostream &err)
 {
-    const SimulatorLocation *location = simulatorById(id);
-    if (!location) {
-        err << "pellugo-cli: unknown simulator \"" << id << "\"; known ids:";
-        for (const SimulatorLocation &known : knownSimulators())
-            err << ' ' << known.id;
-        err << '\n';
-        return 2;
-    }
     const Mode mode = dllMode ? Mode::Dll : Mode::Exe;
-    if (!(mode == Mode::Dll ? location->dllList : location->exeList)) {
-        err << "pellugo-cli: " << location->id << " (" << location->displayName << ") reads no "
-            << startValues(mode).LaunchFileName.str() << '\n';
-        return 2;
-    }
     std::vector<std::string> errors;
-    const std::optional<fs::path> found = simulatorListOf(openHostSystem(env, mode), *location, mode, errors);
+    const SimulatorListFound found =
+        findSimulatorList(id, mode, simulatorById(id) ? openHostSystem(env, mode) : HostSystem{}, errors);
     for (const std::string &error : errors)
         err << "pellugo-cli: " << error << '\n';
-    if (!found) {
-        err << "pellugo-cli: the registry names no "
-            << shellFolderName(location->base) << " folder, so "
-            << location->id << " has no list\n";
+    if (!found.list) {
+        err << "pellugo-cli: " << simulatorListProblem(found, id, mode) << '\n';
         return 2;
     }
-    list = pathText(*found);
+    list = pathText(*found.list);
     return 0;
 }
 
 int listToEdit(std::optional<std::string> named, bool dllMode, bool writes, const Environment &env,
                std::optional<StartupState> &state, std::ostream &err)
 {
-    std::vector<std::string> args;
-    if (dllMode)
-        args.push_back("-d");
+    LaunchRequest request;
+    request.mode = dllMode ? Mode::Dll : Mode::Exe;
     if (named) {
-        // Start-up takes a FILE called -d or --sim for an option.
-        if (named->starts_with('-'))
-            named = "./" + *named;
-        args.push_back(*named);
+        request.namedFile = *named;
+        // The simulator's own file names say which list it is, as for the editor.
+        if (isDllListName(pathText(pathFromUtf8(*named).filename())))
+            request.mode = Mode::Dll;
     }
-    state = runStartup(args, env);
+    state = runStartupFor(request, env);
     // Where start-up looked for the designed list matters only for that list.
     if (named)
         return 0;

@@ -68,6 +68,11 @@ std::string_view launchFileNameOf(Mode mode)
     return mode == Mode::Dll ? "dll.xml" : "exe.xml";
 }
 
+bool isDllListName(std::string_view fileName)
+{
+    return sameName(fileName, launchFileNameOf(Mode::Dll));
+}
+
 bool belongsTo(const AddonElement &element, Mode mode)
 {
     return mode == Mode::Exe ? element.inExe : element.inDll;

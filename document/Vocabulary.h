@@ -18,6 +18,10 @@ enum class Mode { Exe, Dll };
 // The list's own file name in each mode: "exe.xml" or "dll.xml".
 [[nodiscard]] std::string_view launchFileNameOf(Mode mode);
 
+// True when a file called `fileName` is a dll.xml by its name alone (letter
+// case aside): the simulator's own file names say which list it is.
+[[nodiscard]] bool isDllListName(std::string_view fileName);
+
 // The words written for on/off items.
 inline constexpr std::string_view TrueWord = "True";
 inline constexpr std::string_view FalseWord = "False";

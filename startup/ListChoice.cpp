@@ -133,17 +133,13 @@ bool choiceWanted(const LaunchRequest &request, const StartupState &state, const
         || std::any_of(offers.begin(), offers.end(), [](const ListOffer &offer) { return offer.location != nullptr; });
 }
 
-std::vector<std::string> argumentsFor(const ListOffer &offer, Mode designedMode)
+LaunchRequest requestFor(const ListOffer &offer, Mode designedMode)
 {
-    const Mode mode = offer.location ? offer.mode : designedMode;
-    std::vector<std::string> args;
-    if (mode == Mode::Dll)
-        args.emplace_back("-d");
-    if (offer.location) {
-        args.emplace_back("--sim");
-        args.emplace_back(offer.location->id);
-    }
-    return args;
+    LaunchRequest request;
+    request.mode = offer.location ? offer.mode : designedMode;
+    if (offer.location)
+        request.simulator = std::string(offer.location->id);
+    return request;
 }
 
 ListChoiceTexts listChoiceTexts(const Texts &texts, Mode mode, bool designedListMissing)
@@ -205,7 +201,7 @@ StartupState runStartupWithChoice(const std::vector<std::string> &args, const En
     // Escape and the new list keep the designed list, as it was settled.
     if (!picked || *picked >= choice.offers.size() || !choice.offers[*picked].location)
         return state;
-    return runStartup(argumentsFor(choice.offers[*picked], state.mode), env);
+    return runStartupFor(requestFor(choice.offers[*picked], state.mode), env);
 }
 
 } // namespace pellugo

@@ -78,9 +78,9 @@ struct ListChoice {
 [[nodiscard]] bool choiceWanted(const LaunchRequest &request, const StartupState &state,
                                 const std::vector<ListOffer> &offers);
 
-// The start-up arguments that open `offer` as --sim does, in its mode; for
-// the new list those that open the designed list in `designedMode`.
-[[nodiscard]] std::vector<std::string> argumentsFor(const ListOffer &offer, Mode designedMode);
+// The start-up request that opens `offer` as --sim does, in its mode; for
+// the new list the one that opens the designed list in `designedMode`.
+[[nodiscard]] LaunchRequest requestFor(const ListOffer &offer, Mode designedMode);
 
 // The choice's texts for the interface texts `texts`; `designedListMissing`
 // says why it is asked.

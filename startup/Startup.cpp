@@ -47,14 +47,56 @@ LaunchRequest launchRequestOf(const std::vector<std::string> &args)
         request.namedFile = arg;
         // The simulator's own file names say which list it is, so opening
         // dll.xml from a file manager needs no switch.
-        if (sameName(pathText(pathFromUtf8(arg).filename()), "dll.xml"))
+        if (isDllListName(pathText(pathFromUtf8(arg).filename())))
             request.mode = Mode::Dll;
         break;
     }
     return request;
 }
 
+SimulatorListFound findSimulatorList(std::string_view id, Mode mode, const HostSystem &host,
+                                     std::vector<std::string> &errors)
+{
+    SimulatorListFound found;
+    found.location = simulatorById(id);
+    if (!found.location)
+        found.fault = SimulatorListFound::Fault::UnknownId;
+    else if (!(mode == Mode::Dll ? found.location->dllList : found.location->exeList))
+        found.fault = SimulatorListFound::Fault::ListNotRead;
+    else if (!(found.list = simulatorListOf(host, *found.location, mode, errors)))
+        found.fault = SimulatorListFound::Fault::NoUserFolder;
+    return found;
+}
+
+std::string simulatorListProblem(const SimulatorListFound &found, std::string_view id, Mode mode)
+{
+    switch (found.fault) {
+    case SimulatorListFound::Fault::UnknownId: {
+        std::string known;
+        for (const SimulatorLocation &each : knownSimulators())
+            known += (known.empty() ? "" : ", ") + std::string(each.id);
+        return "unknown simulator \"" + std::string(id) + "\"; known ids: " + known;
+    }
+    case SimulatorListFound::Fault::ListNotRead:
+        return std::string(found.location->id) + " (" + std::string(found.location->displayName) + ") reads no "
+            + std::string(launchFileNameOf(mode));
+    case SimulatorListFound::Fault::NoUserFolder:
+        return "the registry names no " + std::string(shellFolderName(found.location->base)) + " folder, so "
+            + std::string(found.location->id) + " has no list";
+    case SimulatorListFound::Fault::None:
+        break;
+    }
+    return {};
+}
+
 StartupState runStartup(const std::vector<std::string> &args, const Environment &env, const HostSystem &host)
+{
+    StartupState state = runStartupFor(launchRequestOf(args), env, host);
+    state.StartParam = startParamOf(args);
+    return state;
+}
+
+StartupState runStartupFor(const LaunchRequest &given, const Environment &env, const HostSystem &host)
 {
     StartupState state;
     state.winePrefix = host.winePrefix;
@@ -63,8 +105,8 @@ StartupState runStartup(const std::vector<std::string> &args, const Environment 
     state.host = std::make_shared<const HostSystem>(host);
 
     // Mode.
-    state.StartParam = startParamOf(args);
-    LaunchRequest request = launchRequestOf(args);
+    LaunchRequest request = given;
+    state.StartParam = request.mode == Mode::Dll ? "-d" : "";
     state.mode = request.mode;
     state.values = startValues(state.mode);
     state.windowCaption = "Tarvamo (exe.xml)";
@@ -109,20 +151,12 @@ StartupState runStartup(const std::vector<std::string> &args, const Environment 
     // A known simulator's list stands in for a named one; what cannot be
     // found is reported and the designed list is opened.
     if (!request.simulator.empty()) {
-        const SimulatorLocation *location = simulatorById(request.simulator);
-        if (!location) {
-            std::string known;
-            for (const SimulatorLocation &each : knownSimulators())
-                known += (known.empty() ? "" : ", ") + std::string(each.id);
-            state.errors.push_back("Unknown simulator \"" + request.simulator + "\"; known: " + known);
-        } else if (!(state.mode == Mode::Dll ? location->dllList : location->exeList)) {
-            state.errors.push_back(std::string(location->displayName) + " reads no "
-                                   + std::string(launchFileNameOf(state.mode)));
-        } else if (const std::optional<std::filesystem::path> list =
-                       simulatorListOf(host, *location, state.mode, state.errors)) {
-            request.namedFile = pathText(*list);
+        const SimulatorListFound found = findSimulatorList(request.simulator, state.mode, host, state.errors);
+        if (found.list) {
+            request.namedFile = pathText(*found.list);
         } else {
-            state.errors.push_back("The registry names no user folder for " + std::string(location->displayName));
+            // In the words the command line uses.
+            state.errors.push_back(simulatorListProblem(found, request.simulator, state.mode));
         }
     }
 
@@ -153,6 +187,11 @@ StartupState runStartup(const std::vector<std::string> &args, const Environment 
 StartupState runStartup(const std::vector<std::string> &args, const Environment &env)
 {
     return runStartup(args, env, openHostSystem(env, launchRequestOf(args).mode));
+}
+
+StartupState runStartupFor(const LaunchRequest &request, const Environment &env)
+{
+    return runStartupFor(request, env, openHostSystem(env, request.mode));
 }
 
 std::string windowsPathFor(const StartupState &state, const std::filesystem::path &hostPath)

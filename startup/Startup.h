@@ -88,6 +88,35 @@ struct StartupState {
 // runStartup on the system openHostSystem finds.
 [[nodiscard]] StartupState runStartup(const std::vector<std::string> &args, const Environment &env);
 
+// The same steps for a request made by the program itself (the command
+// line's verbs, a list picked at start), never turned into arguments: a
+// named file is a file whatever its name, "-d" and "--sim" included.
+// StartParam is then "-d" in dll mode, else empty.
+[[nodiscard]] StartupState runStartupFor(const LaunchRequest &request, const Environment &env, const HostSystem &host);
+[[nodiscard]] StartupState runStartupFor(const LaunchRequest &request, const Environment &env);
+
+// What `--sim ID` names: a list, or why there is none.
+struct SimulatorListFound {
+    enum class Fault {
+        None,
+        UnknownId,     // no known simulator has that id
+        ListNotRead,   // the simulator reads no list of the mode
+        NoUserFolder,  // the registry names none of the folders its list lies below
+    };
+    Fault fault = Fault::None;
+    const SimulatorLocation *location = nullptr;  // set unless UnknownId
+    std::optional<std::filesystem::path> list;    // set when None
+};
+
+// The list of the simulator `id` in `mode` on `host`; registry values of the
+// wrong type are added to `errors`.
+[[nodiscard]] SimulatorListFound findSimulatorList(std::string_view id, Mode mode, const HostSystem &host,
+                                                   std::vector<std::string> &errors);
+
+// Why `found` holds no list, in the same words for the window and the
+// command line; `id` as it was given.
+[[nodiscard]] std::string simulatorListProblem(const SimulatorListFound &found, std::string_view id, Mode mode);
+
 // The Windows form of a host path as the simulator reads it.
 [[nodiscard]] std::string windowsPathFor(const StartupState &state, const std::filesystem::path &hostPath);
 

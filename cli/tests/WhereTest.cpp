@@ -252,7 +252,7 @@ TEST(Sim, NamesTheListOfAKnownLocationInThePrefixInUse)
         // The list that is not there is the usual unreadable FILE.
         {{"-d", "dump", "--sim", "fsx"}, 2, "", (roaming / "Microsoft/FSX/dll.xml").string()},
         {{"check", "--sim", "p3d5"}, 2, "", "exe.xml"},
-        {{"dump", "--sim", "fs2004"}, 2, "", "unknown simulator \"fs2004\"; known ids: fsx fsx-se p3d4"},
+        {{"dump", "--sim", "fs2004"}, 2, "", "unknown simulator \"fs2004\"; known ids: fsx, fsx-se, p3d4"},
         {{"-d", "check", "--sim", "msfs2020"}, 2, "",
          "msfs2020 (Microsoft Flight Simulator (2020), Steam) reads no dll.xml"},
         {{"dump", "--sim"}, 2, "", "--sim takes an ID"},

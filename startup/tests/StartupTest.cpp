@@ -407,12 +407,13 @@ TEST(StartupTest, SimulatorListsOpenByTheirId)
 
     const StartupState unknown = runStartup({"--sim", "fs2004"}, prefix.environment());
     ASSERT_EQ(unknown.errors.size(), 1u);
-    EXPECT_EQ(unknown.errors[0].rfind("Unknown simulator \"fs2004\"; known: fsx, fsx-se, ", 0), 0u) << unknown.errors[0];
+    EXPECT_EQ(unknown.errors[0].rfind("unknown simulator \"fs2004\"; known ids: fsx, fsx-se, ", 0), 0u)
+        << unknown.errors[0];
     EXPECT_EQ(unknown.launchFileWindowsName, R"(C:\Users\Pilot\AppData\Roaming\Microsoft\FSX\exe.xml)");
 
     const StartupState noDll = runStartup({"-d", "--sim", "msfs2020"}, prefix.environment());
     ASSERT_EQ(noDll.errors.size(), 1u);
-    EXPECT_EQ(noDll.errors[0], "Microsoft Flight Simulator (2020), Steam reads no dll.xml");
+    EXPECT_EQ(noDll.errors[0], "msfs2020 (Microsoft Flight Simulator (2020), Steam) reads no dll.xml");
     EXPECT_EQ(noDll.launchFileWindowsName, R"(C:\Users\Pilot\AppData\Roaming\Microsoft\FSX\dll.xml)");
 }
 
