@@ -39,17 +39,12 @@ std::string describe(const EntryTree &tree, std::size_t position)
 // name in it holds a character Windows does not allow.
 std::optional<std::string> listPath(const StartupState &state, const std::string &path, std::ostream &err)
 {
-#ifndef _WIN32
-    if (path.starts_with('/')) {
+    if (usesWinePrefixes() && path.starts_with('/')) {
         ChosenPath chosen = chosenPath(state, pathFromUtf8(path));
         if (!chosen.windowsPath)
             err << "pellugo-cli: " << pathText(state.launchFile) << ": " << chosen.refusal << '\n';
         return chosen.windowsPath;
     }
-#else
-    (void)state;
-    (void)err;
-#endif
     return path;
 }
 

@@ -43,20 +43,16 @@ int listToEdit(std::optional<std::string> named, bool dllMode, bool writes, cons
     // Where start-up looked for the designed list matters only for that list.
     if (named)
         return 0;
-#ifndef _WIN32
     // Without a Wine prefix no registry names a settings folder, and the
     // designed list is the working folder's, which no simulator reads: a
     // writer would create or change a list where none belongs.
     const PrefixSearch &search = state->prefixSearch;
-    if (writes && search.source == PrefixSource::Search && search.fault != PrefixFault::None) {
+    if (writes && usesWinePrefixes() && search.source == PrefixSource::Search && search.fault != PrefixFault::None) {
         err << "pellugo-cli: no Wine prefix found in " << pathText(search.prefix)
             << " or in the compatdata folders of the Steam libraries; name the list to change with --file FILE"
                " or --sim ID\n";
         return 2;
     }
-#else
-    (void)writes;
-#endif
     return reportStartup(*state, err);
 }
 

@@ -36,10 +36,10 @@ void printWhereJson(const StartupState &state, bool exists, const char *langId, 
     json.member("browseFolder", pathText(state.browseFolder));
     json.member("language", state.texts.german ? "German" : "English");
     json.member("languageId", langId);
-#ifndef _WIN32
     const PrefixSearch &search = state.prefixSearch;
-    json.member("prefixFrom", sourceName(search.source));
-    if (search.source == PrefixSource::Search) {
+    if (usesWinePrefixes())
+        json.member("prefixFrom", sourceName(search.source));
+    if (usesWinePrefixes() && search.source == PrefixSource::Search) {
         json.key("steamLibraries");
         json.beginArray();
         for (const std::filesystem::path &library : search.steamLibraries)
@@ -59,7 +59,6 @@ void printWhereJson(const StartupState &state, bool exists, const char *langId, 
         json.member("chosen", search.chosen ? std::optional<std::string>(pathText(search.candidates[*search.chosen].prefix))
                                             : std::nullopt);
     }
-#endif
     json.endObject();
 }
 
@@ -72,8 +71,9 @@ void printWhereText(const StartupState &state, bool exists, const char *langId, 
         << "exists: " << (exists ? "yes" : "no") << '\n'
         << "browse folder: " << pathText(state.browseFolder) << '\n'
         << "language: " << (state.texts.german ? "German" : "English") << " (" << langId << ")\n";
-#ifndef _WIN32
     // Scripts read the lines above; what the search saw comes after them.
+    if (!usesWinePrefixes())
+        return;
     const PrefixSearch &search = state.prefixSearch;
     out << "prefix from: " << sourceName(search.source) << '\n';
     if (search.source != PrefixSource::Search)
@@ -85,7 +85,6 @@ void printWhereText(const StartupState &state, bool exists, const char *langId, 
             << (candidate.settingsFolder ? "yes" : "no") << ", launch file " << (candidate.launchFile ? "yes" : "no")
             << ", " << pathText(candidate.prefix) << '\n';
     out << "chosen: " << (search.chosen ? pathText(search.candidates[*search.chosen].prefix) : "none") << '\n';
-#endif
 }
 
 } // namespace
@@ -94,9 +93,8 @@ int reportStartup(const StartupState &state, std::ostream &err)
 {
     for (const std::string &error : state.errors)
         err << "pellugo-cli: " << error << '\n';
-#ifdef _WIN32
-    return 0;
-#else
+    if (!usesWinePrefixes())
+        return 0;
     const PrefixSearch &search = state.prefixSearch;
     if (search.source != PrefixSource::Search) {
         if (search.fault == PrefixFault::None)
@@ -114,7 +112,6 @@ int reportStartup(const StartupState &state, std::ostream &err)
             << " or in the compatdata folders of the Steam libraries; Pellugo uses " << pathText(state.launchFile)
             << '\n';
     return 0;
-#endif
 }
 
 int runWhere(bool dllMode, const Environment &env, std::ostream &out, std::ostream &err, bool json)

@@ -13,6 +13,7 @@
 
 #include "document/AtomicFile.h"
 #include "document/Load.h"
+#include "document/FileNames.h"
 #include "document/TimeText.h"
 #include "document/Utf8.h"
 #include "document/internal/FileReader.h"
@@ -451,15 +452,15 @@ namespace {
 int keptCopyNumber(const std::u8string &list, std::u8string_view kind, std::u8string name)
 {
     std::u8string base = list + u8"." + std::u8string(kind);
-#ifdef _WIN32
-    // Windows finds "EXE.XML.unreadable" under exe.xml's name too.
-    const auto lower = [](std::u8string &text) {
-        for (char8_t &c : text)
-            c = c >= u8'A' && c <= u8'Z' ? static_cast<char8_t>(c - u8'A' + u8'a') : c;
-    };
-    lower(base);
-    lower(name);
-#endif
+    if (fileNamesIgnoreCase()) {
+        // Windows finds "EXE.XML.unreadable" under exe.xml's name too.
+        const auto lower = [](std::u8string &text) {
+            for (char8_t &c : text)
+                c = c >= u8'A' && c <= u8'Z' ? static_cast<char8_t>(c - u8'A' + u8'a') : c;
+        };
+        lower(base);
+        lower(name);
+    }
     if (name == base)
         return 1;
     if (!name.starts_with(base + u8"-") || name.size() == base.size() + 1 || name.size() > base.size() + 5)

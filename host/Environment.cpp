@@ -6,13 +6,6 @@
 
 #include "document/Text.h"
 
-#ifdef _WIN32
-#include "document/WindowsText.h"
-#else
-#include <pwd.h>
-#include <unistd.h>
-#endif
-
 namespace pellugo {
 namespace {
 
@@ -100,75 +93,5 @@ std::filesystem::path SystemEnvironment::currentFolder() const
     std::error_code ignored;
     return std::filesystem::current_path(ignored);
 }
-
-#ifdef _WIN32
-
-std::optional<std::string> SystemEnvironment::variable(std::string_view name) const
-{
-    const std::wstring wideName = wideOf(name);
-    const DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
-    if (size == 0)
-        return std::nullopt;
-    std::wstring value(size, L'\0');
-    const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
-    value.resize(length);
-    return utf8Of(value);
-}
-
-std::filesystem::path SystemEnvironment::homeFolder() const
-{
-    const std::optional<std::string> profile = variable("USERPROFILE");
-    return profile ? std::filesystem::path(wideOf(*profile)) : std::filesystem::path();
-}
-
-std::filesystem::path SystemEnvironment::programFile() const
-{
-    std::wstring name(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
-        if (length < name.size()) {
-            name.resize(length);
-            return std::filesystem::path(name);
-        }
-        name.resize(name.size() * 2);
-    }
-}
-
-std::uint32_t SystemEnvironment::systemLangId() const
-{
-    return GetSystemDefaultLangID();
-}
-
-#else
-
-std::optional<std::string> SystemEnvironment::variable(std::string_view name) const
-{
-    const char *value = std::getenv(std::string(name).c_str());
-    if (!value)
-        return std::nullopt;
-    return std::string(value);
-}
-
-std::filesystem::path SystemEnvironment::homeFolder() const
-{
-    if (const std::optional<std::string> home = variable("HOME"); home && !home->empty())
-        return *home;
-    if (const passwd *entry = getpwuid(getuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-    return {};
-}
-
-std::filesystem::path SystemEnvironment::programFile() const
-{
-    std::error_code ignored;
-    return std::filesystem::read_symlink("/proc/self/exe", ignored);
-}
-
-std::uint32_t SystemEnvironment::systemLangId() const
-{
-    return langIdFromLocaleVariables(*this);
-}
-
-#endif
 
 } // namespace pellugo

@@ -62,4 +62,9 @@ struct ProgramsPlace {
                                                            const std::optional<std::filesystem::path> &prefix,
                                                            std::shared_ptr<const PathMapper> paths);
 
+// True where the simulator runs under Wine or Proton, so that its lists are
+// found through a Wine prefix (Linux); false on Windows, where they are the
+// system's own.
+[[nodiscard]] bool usesWinePrefixes();
+
 } // namespace pellugo

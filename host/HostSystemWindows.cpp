@@ -34,4 +34,9 @@ std::vector<ListedSystem> listedSystemsOf(const Environment &env, std::vector<st
     return {{"windows", openHostSystem(env)}};
 }
 
+bool usesWinePrefixes()
+{
+    return false;
+}
+
 } // namespace pellugo

@@ -108,4 +108,9 @@ std::optional<ProgramsPlace> programsPlaceOf(const fs::path &list, const std::op
     return ProgramsPlace{place, std::make_shared<WinePaths>(*place, "/")};
 }
 
+bool usesWinePrefixes()
+{
+    return true;
+}
+
 } // namespace pellugo

@@ -57,11 +57,9 @@ public:
     [[nodiscard]] virtual bool hasSeparate32BitView() const = 0;
 };
 
-#ifdef _WIN32
 // The registry of this Windows system; HKEY_LOCAL_MACHINE is read in its
-// 32-bit view.
+// 32-bit view. Only the Windows build has it.
 [[nodiscard]] std::shared_ptr<const Registry> openWindowsRegistry();
-#endif
 
 // The message of a read of `valueName` that holds no string.
 [[nodiscard]] std::string wrongTypeMessage(std::string_view valueName);

@@ -1,0 +1,10 @@
+#include "document/FileNames.h"
+
+namespace pellugo {
+
+bool fileNamesIgnoreCase()
+{
+    return true;
+}
+
+} // namespace pellugo
