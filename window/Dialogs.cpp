@@ -222,6 +222,8 @@ bool QtDialogs::waitUntil(QWidget *parent, const QString &text, const QString &c
     auto *label = new QLabel(text, &box);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Wide enough that a long path stays on few lines.
+    label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 60);
     layout->addWidget(label);
     auto *buttons = new QDialogButtonBox(&box);
     QPushButton *cancelButton = buttons->addButton(cancel, QDialogButtonBox::RejectRole);
