@@ -25,15 +25,6 @@ CliRun runCliOn(const std::vector<std::string> &args)
     return runCliWith(FixedEnvironment(), args);
 }
 
-std::vector<std::string> linesOf(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 TEST(Help, ThePageFitsAScreenAndNamesEveryVerb)
 {
     const CliRun help = runCliOn({"--help"});

@@ -8,6 +8,7 @@
 
 #include "cli/Cli.h"
 #include "cli/Where.h"
+#include "cli/tests/support/CliRun.h"
 #include "host/Simulators.h"
 #include "host/tests/support/SteamHome.h"
 #include "host/tests/support/TempPrefix.h"
@@ -144,15 +145,6 @@ TEST(Where, SaysWhenNoPrefixIsFoundAndWhenAVariableNamesNone)
     EXPECT_EQ(err.str(), "pellugo-cli: " + (steam.root() / "compat/pfx").string()
                              + " (from STEAM_COMPAT_DATA_PATH) is not a Wine prefix: it holds no registry file "
                                "(user.reg or system.reg). Pellugo uses " + work + "/dll.xml instead.\n");
-}
-
-std::vector<std::string> linesOf(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 TEST(WhereAll, ListsEveryLocationOfTheNamedPrefixDotWineAndEveryProtonPrefix)

@@ -93,14 +93,6 @@ TEST(NamedPrefix, WinePrefixThenSteamCompatDataPath)
     EXPECT_FALSE(namedPrefixOf(env));
 }
 
-std::vector<fs::path> prefixesOf(const PrefixSearch &search)
-{
-    std::vector<fs::path> prefixes;
-    for (const PrefixCandidate &candidate : search.candidates)
-        prefixes.push_back(candidate.prefix);
-    return prefixes;
-}
-
 TEST(SteamLibraries, EveryLibraryOfEveryRootOnceThroughLinks)
 {
     SteamHome steam;

@@ -23,14 +23,6 @@ using namespace pellugo::test;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::vector<fs::path> prefixesOf(const PrefixSearch &search)
-{
-    std::vector<fs::path> prefixes;
-    for (const PrefixCandidate &candidate : search.candidates)
-        prefixes.push_back(candidate.prefix);
-    return prefixes;
-}
-
 TEST(PrefixSearch, FindsEveryProtonPrefixAndSaysWhatEachHolds)
 {
     SteamHome steam;

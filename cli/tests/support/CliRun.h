@@ -50,4 +50,14 @@ inline std::string replaced(std::string text, std::string_view from, const std::
     return text;
 }
 
+// The lines of `text`, without their line ends.
+inline std::vector<std::string> linesOf(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 } // namespace pellugo::test

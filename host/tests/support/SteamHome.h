@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/Environment.h"
+#include "host/PrefixSearch.h"
 #include "host/tests/support/TempPrefix.h"
 
 namespace pellugo::test {
@@ -93,6 +94,15 @@ inline std::string libraryFolders(const std::vector<std::filesystem::path> &libr
         text += "\t\"" + std::to_string(at) + "\"\n\t{\n\t\t\"path\"\t\t\"" + libraries[at].string()
             + "\"\n\t\t\"label\"\t\t\"\"\n\t}\n";
     return text + "}\n";
+}
+
+// The prefixes a search found, in its order.
+inline std::vector<std::filesystem::path> prefixesOf(const PrefixSearch &search)
+{
+    std::vector<std::filesystem::path> prefixes;
+    for (const PrefixCandidate &candidate : search.candidates)
+        prefixes.push_back(candidate.prefix);
+    return prefixes;
 }
 
 } // namespace pellugo::test
