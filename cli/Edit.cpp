@@ -76,8 +76,9 @@ int checkPicked(const EntryTree &tree, const std::string &file, const BlockSelec
 
 // The values `add` gives a block, in the vocabulary's order: every element
 // the mode's new block holds, and the library's start and stop names when
-// given.
-std::vector<std::pair<AddonField, std::string>> addedValues(const EditRequest &request, Mode mode)
+// given; with `onlyNamed`, only those the command line names (Name, Path and
+// the options given), as a block already in the list is updated.
+std::vector<std::pair<AddonField, std::string>> addedValues(const EditRequest &request, Mode mode, bool onlyNamed)
 {
     std::vector<std::pair<AddonField, std::string>> values;
     for (std::size_t at = 0; at < addonElements().size(); ++at) {
@@ -87,8 +88,14 @@ std::vector<std::pair<AddonField, std::string>> addedValues(const EditRequest &r
             continue;
         std::optional<std::string> value;
         switch (field) {
-        case AddonField::Disabled: value = std::string(boolWord(request.disabled)); break;
-        case AddonField::ManualLoad: value = std::string(boolWord(request.manualLoad)); break;
+        case AddonField::Disabled:
+            if (request.disabled || !onlyNamed)
+                value = std::string(boolWord(request.disabled));
+            break;
+        case AddonField::ManualLoad:
+            if (request.manualLoad || !onlyNamed)
+                value = std::string(boolWord(request.manualLoad));
+            break;
         case AddonField::Name: value = request.name; break;
         case AddonField::Path: value = request.path; break;
         case AddonField::CommandLine: value = request.args; break;
@@ -99,7 +106,7 @@ std::vector<std::pair<AddonField, std::string>> addedValues(const EditRequest &r
         case AddonField::DllStartName: value = request.dllStart; break;
         case AddonField::DllStopName: value = request.dllStop; break;
         }
-        if (!value && element.inNewBlock)
+        if (!value && element.inNewBlock && !onlyNamed)
             value = std::string(element.newValue);
         if (value)
             values.emplace_back(field, std::move(*value));
@@ -199,9 +206,24 @@ int runEdit(const StartupState &state, const EditRequest &request, std::ostream 
     const ListChange change = [&](ListSession &list, std::vector<std::string> &done) {
         EntryTree &tree = list.tree();
         if (given.verb == "add") {
-            const auto [position, updated] = addOrUpdateBlock(tree, state.mode, addedValues(given, state.mode));
-            done.push_back(updated ? describe(tree, position) + " has the same Path; updated it in place"
-                                   : "added " + describe(tree, position));
+            const AddOutcome added = addOrUpdateBlock(tree, state.mode, addedValues(given, state.mode, false),
+                                                      addedValues(given, state.mode, true));
+            if (!added.updated) {
+                done.push_back("added " + describe(tree, added.position));
+            } else if (added.changes.empty()) {
+                done.push_back(describe(tree, added.position)
+                               + " has the same Path and holds these values already; nothing changed");
+            } else {
+                // What the user set and the command did not name stays.
+                std::string line = describe(tree, added.position) + " has the same Path; updated it in place:";
+                for (std::size_t at = 0; at < added.changes.size(); ++at) {
+                    const FieldChange &change = added.changes[at];
+                    line += std::string(at == 0 ? " " : ", ") + std::string(addonElement(change.field).name)
+                            + (change.before ? " changed from \"" + *change.before + "\" to \"" : " added as \"")
+                            + change.after + "\"";
+                }
+                done.push_back(line);
+            }
             return 0;
         }
         const std::vector<std::size_t> picked = selectBlocks(tree, *given.selector);

@@ -100,28 +100,38 @@ std::vector<std::size_t> selectBlocks(const EntryTree &tree, const BlockSelector
     return picked;
 }
 
-std::pair<std::size_t, bool> addOrUpdateBlock(EntryTree &tree, Mode mode,
-                                              const std::vector<std::pair<AddonField, std::string>> &values)
+AddOutcome addOrUpdateBlock(EntryTree &tree, Mode mode, const std::vector<std::pair<AddonField, std::string>> &fresh,
+                            const std::vector<std::pair<AddonField, std::string>> &named)
 {
     std::optional<std::string> path;
-    for (const auto &[field, value] : values) {
+    for (const auto &[field, value] : named) {
         if (field == AddonField::Path)
             path = value;
     }
     const std::vector<std::size_t> rows = blockRows(tree);
-    std::size_t position = 0;
+    AddOutcome outcome;
     if (path) {
         const std::vector<std::size_t> same = selectBlocks(tree, {BlockSelector::By::Path, *path});
         if (!same.empty())
-            position = same.front();
+            outcome.position = same.front();
     }
-    const bool update = position > 0;
-    const std::size_t row = update ? rows[position - 1] : addAddonBlock(tree, mode).row();
-    if (!update)
-        position = rows.size() + 1;
-    for (const auto &[field, value] : values)
+    if (outcome.position == 0) {
+        const std::size_t row = addAddonBlock(tree, mode).row();
+        outcome.position = rows.size() + 1;
+        for (const auto &[field, value] : fresh)
+            setField(tree, row, field, value);
+        return outcome;
+    }
+    outcome.updated = true;
+    const std::size_t row = rows[outcome.position - 1];
+    for (const auto &[field, value] : named) {
+        std::optional<std::string> before = fieldValue(tree, *tree.roots()[row], field);
+        if (before == value)
+            continue;
         setField(tree, row, field, value);
-    return {position, update};
+        outcome.changes.push_back({field, std::move(before), value});
+    }
+    return outcome;
 }
 
 std::pair<std::size_t, MergeOutcome> mergeBlock(EntryTree &tree, const EntryTree &from, const Item &block)

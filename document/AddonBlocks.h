@@ -46,13 +46,27 @@ struct BlockSelector {
 // exists.
 [[nodiscard]] std::vector<std::size_t> selectBlocks(const EntryTree &tree, const BlockSelector &selector);
 
-// Adds a block of a `mode` list holding `values` (the fields a new block
+// One element an update in place set to another value.
+struct FieldChange {
+    AddonField field;
+    std::optional<std::string> before;  // nothing: the block had no such element
+    std::string after;
+};
+
+// What adding a block did.
+struct AddOutcome {
+    std::size_t position = 0;  // the block's position from 1
+    bool updated = false;      // a block with the same Path was updated in place
+    std::vector<FieldChange> changes;  // what the update changed, in the order named
+};
+
+// Adds a block of a `mode` list holding `fresh` (the fields a new block
 // holds take their new value unless given), or, when a block already has the
-// same Path, updates that block in place, so that adding twice changes
-// nothing the second time. Returns the block's position from 1 and whether
-// it was updated.
-std::pair<std::size_t, bool> addOrUpdateBlock(EntryTree &tree, Mode mode,
-                                              const std::vector<std::pair<AddonField, std::string>> &values);
+// same Path, sets in that block only `named`, the values the caller named,
+// and keeps everything else it holds: a second add changes nothing, and an
+// installer that adds its block again does not undo what the user set in it.
+AddOutcome addOrUpdateBlock(EntryTree &tree, Mode mode, const std::vector<std::pair<AddonField, std::string>> &fresh,
+                            const std::vector<std::pair<AddonField, std::string>> &named);
 
 // What merging a block did to a list.
 enum class MergeOutcome { Added, Updated, Unchanged };

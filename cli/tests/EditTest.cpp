@@ -130,10 +130,33 @@ INSTANTIATE_TEST_SUITE_P(
                  {"add", "--file", "FILE", "--name", "Radio Deck", "--path", "c:/tools\\RADIO.exe"}, 0,
                  "Descr=Launch\n"
                  "Launch.Addon=\n  Disabled=False\n  Name=Clouds\n  Path=C:\\Tools\\clouds.exe\n"
-                 "Launch.Addon=\n  Name=Radio Deck\n  Path=c:/tools\\RADIO.exe\n  NewConsole=True\n"
-                 "  Disabled=False\n  ManualLoad=False\n  CommandLine=\n"
+                 "Launch.Addon=\n  Name=Radio Deck\n  Path=c:/tools\\RADIO.exe\n  NewConsole=False\n"
                  "Launch.Addon=\n  Disabled=True\n  Name=Radio\n  Path=D:/Radio/deck.exe\n",
-                 "FILE: add-on block 2 \"Radio Deck\" has the same Path; updated it in place\n"},
+                 "FILE: add-on block 2 \"Radio Deck\" has the same Path; updated it in place: Name changed from "
+                 "\"Radio\" to \"Radio Deck\", Path changed from \"C:\\Tools\\radio.exe\" to \"c:/tools\\RADIO.exe\"\n"},
+        // An installer run again: what the user set in the block and the
+        // command does not name stays (the switched-off block, its
+        // arguments, its console); what it names is set.
+        EditCase{{"AddAgainKeepsWhatTheUserSet"}, "exe.xml",
+                 "<SimBase.Document><Launch.Addon><Disabled>True</Disabled><Name>Radar</Name>"
+                 "<Path>C:\\Radar\\radar.exe</Path><CommandLine>-port 5000</CommandLine>"
+                 "<NewConsole>False</NewConsole><ManualLoad>True</ManualLoad></Launch.Addon></SimBase.Document>",
+                 {"add", "--file", "FILE", "--name", "Radar 2", "--path", "C:\\Radar\\radar.exe", "--no-new-console"},
+                 0,
+                 "Launch.Addon=\n  Disabled=True\n  Name=Radar 2\n  Path=C:\\Radar\\radar.exe\n"
+                 "  CommandLine=-port 5000\n  NewConsole=False\n  ManualLoad=True\n",
+                 "FILE: add-on block 1 \"Radar 2\" has the same Path; updated it in place: Name changed from "
+                 "\"Radar\" to \"Radar 2\"\n"},
+        EditCase{{"AddAgainSetsWhatItNames"}, "exe.xml",
+                 "<SimBase.Document><Launch.Addon><Name>Radar</Name><Path>C:\\Radar\\radar.exe</Path>"
+                 "<NewConsole>False</NewConsole></Launch.Addon></SimBase.Document>",
+                 {"add", "--file", "FILE", "--name", "Radar", "--path", "C:\\Radar\\radar.exe", "--args", "-x",
+                  "--disabled", "--new-console"},
+                 0,
+                 "Launch.Addon=\n  Name=Radar\n  Path=C:\\Radar\\radar.exe\n  NewConsole=True\n  Disabled=True\n"
+                 "  CommandLine=-x\n",
+                 "FILE: add-on block 1 \"Radar\" has the same Path; updated it in place: Disabled added as \"True\", "
+                 "CommandLine added as \"-x\", NewConsole changed from \"False\" to \"True\"\n"},
         // A block without a program or a name is no add-on: as add refuses an empty --path.
         EditCase{{"SetEmptyPathIsWrong"}, "exe.xml", ExeList, {"set", "--file", "FILE", "--index", "1", "Path", ""}, 2,
                  std::nullopt, "FILE: set takes a Path that is not empty"},
@@ -142,9 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Values written as CDATA are the same Name and Path.
         EditCase{{"AddSamePathAsCDataUpdatesInPlace"}, "exe.xml", CDataList,
                  {"add", "--file", "FILE", "--name", "Radio", "--path", "C:\\Tools\\radio.exe", "--disabled"}, 0,
-                 "Launch.Addon=\n  Name=Radio\n  Path=C:\\Tools\\radio.exe\n  Disabled=True\n"
-                 "  ManualLoad=False\n  CommandLine=\n  NewConsole=True\n",
-                 "FILE: add-on block 1 \"Radio\" has the same Path; updated it in place\n"},
+                 "Launch.Addon=\n  Name=Radio\n  Path=C:\\Tools\\radio.exe\n  Disabled=True\n",
+                 "FILE: add-on block 1 \"Radio\" has the same Path; updated it in place: Disabled added as \"True\"\n"},
         EditCase{{"RemoveByCDataName"}, "exe.xml", CDataList, {"remove", "--file", "FILE", "--name", "Radio"}, 0,
                  "", "FILE: removed add-on block 1 \"Radio\"\n"},
         EditCase{{"AddArgsToDllListIsWrong"}, "dll.xml", DllList,
@@ -242,7 +264,8 @@ TEST(Add, TwiceLeavesOneBlockAndTheSameBytes)
     const std::string once = readBytes(list);
     const CliRun again = runIn(folder, add);
     EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(again.out, list + ": add-on block 4 \"Scenery\" has the same Path; updated it in place\n");
+    EXPECT_EQ(again.out,
+              list + ": add-on block 4 \"Scenery\" has the same Path and holds these values already; nothing changed\n");
     EXPECT_EQ(readBytes(list), once);
 }
 
