@@ -27,6 +27,15 @@ enum class Links {
               // the copies beside a list, which must not land elsewhere
 };
 
+// Whose file is replaced.
+enum class Keeper {
+    User,     // the user's: a file without any write permission, or one this
+              // user may not write, is refused, as writing in place would be
+    Pellugo,  // Pellugo's own, beside a list (its backup, its record): replaced
+              // whoever wrote it last, as far as the folder allows, so that
+              // a copy another user's run left never blocks a later writer
+};
+
 // A new version of a file, written to a temporary file beside it and renamed
 // over it by commit(). Until then the old file stays as it was; a version
 // that is never committed is removed. Something other than a regular file in
@@ -38,7 +47,7 @@ enum class Links {
 class AtomicFile {
 public:
     explicit AtomicFile(const std::filesystem::path &file, Durability durability = Durability::Flushed,
-                        Links links = Links::Follow);
+                        Links links = Links::Follow, Keeper keeper = Keeper::User);
     ~AtomicFile();
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;

@@ -69,7 +69,7 @@ void AtomicFile::removeStaleTemporaries(const fs::path &folder, const std::strin
     ::closedir(dir);
 }
 
-AtomicFile::AtomicFile(const fs::path &file, Durability durability, Links links)
+AtomicFile::AtomicFile(const fs::path &file, Durability durability, Links links, Keeper keeper)
     : m_requested(file), m_file(resolveLink(file, links)), m_durability(durability)
 {
     struct stat existing {};
@@ -85,11 +85,11 @@ AtomicFile::AtomicFile(const fs::path &file, Durability durability, Links links)
         fail("not a regular file");
     // Honour a file marked read-only, as Windows does, even for a user who
     // could replace it anyway.
-    if (exists && (existing.st_mode & 0222) == 0)
+    if (keeper == Keeper::User && exists && (existing.st_mode & 0222) == 0)
         fail("the file is read-only");
     // Replacing needs only the folder's permission; the file's own must allow
     // writing too, as it would for writing in place.
-    if (exists && ::access(m_file.c_str(), W_OK) != 0)
+    if (keeper == Keeper::User && exists && ::access(m_file.c_str(), W_OK) != 0)
         fail(systemReason(errno));
 
     const fs::path folder = m_file.has_parent_path() ? m_file.parent_path() : fs::path(".");
@@ -108,10 +108,18 @@ AtomicFile::AtomicFile(const fs::path &file, Durability durability, Links links)
         fail("cannot create a file in \"" + pathText(folder) + "\": " + systemReason(error));
     }
     if (exists) {
-        (void)::fchmod(m_fd, existing.st_mode & 07777);
+        // Pellugo's own file takes the owner's permissions as its
+        // creator's umask gave them, whoever wrote it last.
+        (void)::fchmod(m_fd, (existing.st_mode & 07777) | (keeper == Keeper::Pellugo ? 0600 : 0));
         // Run by an administrator, keep the list its owner's. Failing that,
         // the list is still written; only its owner differs.
         if (::geteuid() == 0 && ::fchown(m_fd, existing.st_uid, existing.st_gid) != 0)
+            errno = 0;
+    } else if (struct stat owner {}; ::geteuid() == 0 && ::stat(folder.c_str(), &owner) == 0) {
+        // A new file an administrator makes in a user's folder (the list, its
+        // backup, Pellugo's record) is that user's, as everything else there:
+        // else the user's own next run could not replace it.
+        if (::fchown(m_fd, owner.st_uid, owner.st_gid) != 0)
             errno = 0;
     }
 }

@@ -50,7 +50,7 @@ void AtomicFile::removeStaleTemporaries(const fs::path &folder, const std::strin
     FindClose(search);
 }
 
-AtomicFile::AtomicFile(const fs::path &file, Durability durability, Links links)
+AtomicFile::AtomicFile(const fs::path &file, Durability durability, Links links, Keeper keeper)
     : m_requested(file), m_file(resolveLink(file, links)), m_durability(durability)
 {
     const DWORD attributes = GetFileAttributesW(m_file.c_str());
@@ -68,7 +68,7 @@ AtomicFile::AtomicFile(const fs::path &file, Durability durability, Links links)
         fail("not a regular file");
     // Replacing would succeed for some users anyway; a file marked read-only
     // is the user's wish not to have it changed.
-    if (exists && (attributes & FILE_ATTRIBUTE_READONLY))
+    if (keeper == Keeper::User && exists && (attributes & FILE_ATTRIBUTE_READONLY))
         fail("the file is read-only");
     m_replaces = exists;
 

@@ -18,11 +18,23 @@
 
 namespace pellugo {
 
+namespace fs = std::filesystem;
+
 bool ListLock::tryLock()
 {
-    const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    int error = errno;
+    // Another user's lock file, left by a writer of theirs that was killed
+    // or still held: the system's lock needs no write permission.
+    if (fd < 0 && error == EACCES)
+        fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
-        const int error = errno;
+        const fs::path folder = m_path.parent_path().empty() ? fs::path(".") : m_path.parent_path();
+        // No lock file and none can be made: the folder is what cannot be
+        // written, and no save could write the list there either.
+        if ((error == EACCES || error == EROFS) && ::access(m_path.c_str(), F_OK) != 0)
+            throw ListLockError(pathText(m_list) + ": cannot be written: this user may not make files in the folder "
+                                + pathText(folder) + " (" + std::strerror(error) + ")");
         // A link or a folder at the lock's name is nobody's lock.
         fail(std::string("cannot open ") + pathText(m_path) + ": " + std::strerror(error));
     }

@@ -223,7 +223,7 @@ void writeHistory(const fs::path &list, const History &history)
         text += std::string(BackupRecordName) + "\t" + std::to_string(history.backup->size) + "\t" + hash + "\t"
               + std::to_string(history.backup->written) + "\n";
     }
-    AtomicFile out(historyRecordPath(list), Durability::Relaxed, Links::Replace);
+    AtomicFile out(historyRecordPath(list), Durability::Relaxed, Links::Replace, Keeper::Pellugo);
     out.write(text);
     out.commit();
 }
@@ -247,39 +247,63 @@ bool stillOurs(const fs::path &folder, const HistoryEntry &entry, bool readConte
     }
 }
 
-// Moves the backup that is about to be replaced (`size` bytes hashing to
-// `hash`) into the dated history, and keeps the newest of those that
-// Pellugo wrote. `history` is updated to what was recorded.
-void keepInHistory(const fs::path &list, History &history, const fs::path &backup, std::uintmax_t size,
-                   std::uint64_t hash)
+// Where the old backup goes when a new one replaces it, and the record
+// with it as the newest dated backup and the oldest beyond KeptBackups
+// dropped (`drop`: those to remove once it is in place). Nothing is moved:
+// the record is written, and the old backup renamed, only once the new
+// backup is ready to take its place.
+struct Rotation {
+    fs::path dated;
+    History history;
+    std::vector<HistoryEntry> drop;
+};
+
+std::optional<Rotation> planRotation(const fs::path &list, const History &history, const fs::path &backup,
+                                     std::uintmax_t size, std::uint64_t hash)
 {
     std::error_code error;
     const fs::file_time_type written = fs::last_write_time(backup, error);
     if (error)
-        return;
-    const fs::path dated = datedBackupPath(list, written);
-    fs::rename(backup, dated, error);
+        return std::nullopt;
+    Rotation rotation;
+    rotation.dated = datedBackupPath(list, written);
+    const fs::path folder = rotation.dated.parent_path();
+    std::vector<HistoryEntry> kept;
+    for (const HistoryEntry &entry : history.dated) {
+        if (entry.name != rotation.dated.filename().u8string() && stillOurs(folder, entry, false))
+            kept.push_back(entry);
+    }
+    kept.push_back({rotation.dated.filename().u8string(), size, hash});
+    const std::size_t drop = kept.size() > KeptBackups ? kept.size() - KeptBackups : 0;
+    rotation.drop.assign(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(drop));
+    kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(drop));
+    rotation.history = history;
+    rotation.history.dated = std::move(kept);
+    // The backup it recorded is gone from its place.
+    rotation.history.backup.reset();
+    return rotation;
+}
+
+// Moves the old backup to its dated name; throws FileWriteError when it
+// cannot, and then nothing moved.
+void rotate(const fs::path &backup, const Rotation &rotation)
+{
+    std::error_code error;
+    fs::rename(backup, rotation.dated, error);
     if (error)
         throw FileWriteError("Cannot keep the old backup \"" + pathText(backup) + "\": " + error.message());
+}
 
-    const fs::path folder = dated.parent_path();
-    std::vector<HistoryEntry> kept;
-    for (HistoryEntry &entry : history.dated) {
-        if (entry.name != dated.filename().u8string() && stillOurs(folder, entry, false))
-            kept.push_back(std::move(entry));
+// Removes the dated backups beyond KeptBackups that still hold what
+// Pellugo wrote there.
+void prune(const Rotation &rotation)
+{
+    const fs::path folder = rotation.dated.parent_path();
+    std::error_code error;
+    for (const HistoryEntry &entry : rotation.drop) {
+        if (stillOurs(folder, entry, true))
+            fs::remove(folder / fs::path(entry.name), error);
     }
-    kept.push_back({dated.filename().u8string(), size, hash});
-    std::size_t drop = kept.size() > KeptBackups ? kept.size() - KeptBackups : 0;
-    for (std::size_t i = 0; i < drop; ++i) {
-        // Removed only when it still holds what Pellugo wrote there.
-        if (stillOurs(folder, kept[i], true))
-            fs::remove(folder / fs::path(kept[i].name), error);
-    }
-    kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(drop));
-    history.dated = std::move(kept);
-    // The backup it recorded is gone from its place.
-    history.backup.reset();
-    writeHistory(list, history);
 }
 
 // The record of `backup` as it is on disk now, with `hash` as its content.
@@ -338,6 +362,7 @@ void writeBackup(const fs::path &list, std::string_view bytes, std::optional<std
     }
     const fs::path backup = backupPath(list);
     History history = readHistory(list);
+    std::optional<Rotation> rotation;
     std::error_code error;
     if (fs::is_regular_file(fs::symlink_status(backup, error))) {
         // The record speaks for the backup only while it is still the very
@@ -373,11 +398,22 @@ void writeBackup(const fs::path &list, std::string_view bytes, std::optional<std
             } catch (const LoadError &) {
             }
         }
-        keepInHistory(list, history, backup, old.size, old.hash);
+        rotation = planRotation(list, history, backup, old.size, old.hash);
     }
-    AtomicFile out(backup, Durability::Relaxed, Links::Replace);
+    // The new backup is written in full first, then the record that names
+    // the old one, and only then does the old one move: a failure on the
+    // way (a full disk, a record that cannot be written) leaves every file
+    // as it was.
+    AtomicFile out(backup, Durability::Relaxed, Links::Replace, Keeper::Pellugo);
     out.write(bytes);
+    if (rotation) {
+        writeHistory(list, rotation->history);
+        history = rotation->history;
+        rotate(backup, *rotation);
+    }
     out.commit();
+    if (rotation)
+        prune(*rotation);
     // The record is begun only once a backup had to be read to compare,
     // so that a list backed up once has no record beside it. One that
     // cannot be written costs a read next time, nothing more: a backup

@@ -149,6 +149,23 @@ TEST_F(BackupHistory, AReplacedBackupThatDiffersIsKeptUnderItsDate)
     EXPECT_EQ(readBytes(folder / "exe.bak"), "second");
 }
 
+// Nothing moves before the new backup and the record that names the old
+// one are both written: a record that cannot be written leaves the old
+// backup where it was, and no dated copy beside it.
+TEST_F(BackupHistory, AFailedRecordMovesNothing)
+{
+    start("first", 4);
+    fs::create_directory(folder / ".exe.bak.history");
+    folder.write("exe.xml", "second");
+    EXPECT_THROW(writeBackup(folder / "exe.xml"), FileWriteError);
+    EXPECT_EQ(readBytes(folder / "exe.bak"), "first");
+    EXPECT_EQ(dated(), std::vector<std::string>{});
+    fs::remove(folder / ".exe.bak.history");
+    writeBackup(folder / "exe.xml");
+    EXPECT_EQ(dated(), std::vector<std::string>{"exe.2026-12-15-0604.bak"});
+    EXPECT_EQ(readBytes(folder / "exe.bak"), "second");
+}
+
 TEST_F(BackupHistory, TheNewestTenAreKeptInTheOrderTheyWereWritten)
 {
     for (int i = 0; i < 14; ++i)
