@@ -6,6 +6,7 @@
 
 #include "document/Load.h"
 #include "document/SideCopies.h"
+#include "document/ListLock.h"
 #include "document/Utf8.h"
 #include "document/Vocabulary.h"
 #include "host/SimulatorLists.h"
@@ -78,7 +79,19 @@ OpenedList openLaunchList(EntryTree &tree, StartupState &state)
     // of a list that reads, the byte-for-byte copy of one that does not. A
     // failed backup is reported, but the entries stay loaded: an empty tree
     // would let the next save wipe the user's list.
-    const KeptCopies kept = session.keepCopies();
+    // Under the writers' lock, as every writer of the copies beside a list:
+    // a writer that holds it is done in milliseconds, so a short wait does.
+    KeptCopies kept;
+    if (read.fault() == ReadFault::None || !read.bytes().empty()) {
+        try {
+            const ListLock lock(state.launchFile, CopiesPatience);
+            kept = session.keepCopies();
+        } catch (const ListLockError &failure) {
+            (read.fault() == ReadFault::None ? kept.backupError : kept.unreadableError) = failure.what();
+        }
+    } else {
+        kept = session.keepCopies();
+    }
     if (read.fault() == ReadFault::Missing) {
         opened.label1 = state.texts.MsgNotFound;
     } else if (read.fault() != ReadFault::None) {

@@ -28,6 +28,10 @@ namespace pellugo {
 // How long a writer waits for another Pellugo writer of the same list.
 inline constexpr std::chrono::milliseconds WriterPatience{30000};
 
+// How long the editor, opening a list, waits for another writer before it
+// keeps the list's backup: at start, before the window is shown.
+inline constexpr std::chrono::milliseconds CopiesPatience{2000};
+
 // What the recovering reader found in a damaged list; the entries stay in
 // the session until the user takes them.
 struct RecoveredList {

@@ -12,6 +12,7 @@
 #include "document/tests/support/TempFolder.h"
 #include "document/tests/support/TreeDump.h"
 #include "startup/LaunchListPolicy.h"
+#include "document/ListLock.h"
 #include "host/tests/support/TempPrefix.h"
 
 namespace pellugo {
@@ -112,6 +113,22 @@ TEST(OpeningPolicy, AFailedBackupIsReportedAndTheListStillLoads)
     EXPECT_EQ(opened.state, OpenedList::State::Loaded);
     EXPECT_NE(opened.backupError.find("exe.bak"), std::string::npos) << opened.backupError;
     EXPECT_EQ(dump(opening.tree), "A=1\n");
+}
+
+// The backup is written under the writers' lock, as every writer of the
+// copies beside a list writes them: while another writer holds it past the
+// short wait, the list loads and the backup is said to be not written.
+TEST(OpeningPolicy, TheBackupIsKeptUnderTheWritersLock)
+{
+    Opening opening("<SimBase.Document><A>1</A></SimBase.Document>");
+    std::optional<ListLock> other(std::in_place, opening.folder / "exe.xml", WriterPatience);
+    const OpenedList held = opening.open();
+    EXPECT_EQ(held.state, OpenedList::State::Loaded);
+    EXPECT_NE(held.backupError.find("cannot take the writers' lock"), std::string::npos) << held.backupError;
+    EXPECT_FALSE(fs::exists(opening.folder / "exe.bak"));
+    other.reset();
+    EXPECT_EQ(opening.open().backupError, "");
+    EXPECT_TRUE(fs::exists(opening.folder / "exe.bak"));
 }
 
 struct UnreadableCase : TableRow {
