@@ -244,9 +244,9 @@ bool isBinary(const DecodedText &decoded)
             continue;
         }
         ++length;
+        // A few zero bytes are as any other stray control character: the
+        // reader drops them and keeps what is around them.
         const char c = decoded.text[at];
-        if (c == '\0')
-            return true;
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 && c != '\t' && c != '\n' && c != '\r')
             ++controls;

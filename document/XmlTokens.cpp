@@ -467,11 +467,30 @@ std::string XmlTokenizer::decodeReferences(Token &token, std::size_t offset, std
 {
     std::string out;
     out.reserve(raw.size());
+    // A run of characters XML cannot hold (a few zero bytes, say) is said
+    // once, where it starts.
+    std::size_t dropStart = 0, dropped = 0;
+    bool droppedZeros = true;
+    const auto sayDropped = [&] {
+        if (dropped == 0)
+            return;
+        if (dropped == 1 && !droppedZeros)
+            note(token, offset + dropStart, "a character XML cannot hold stands here", "dropped it");
+        else if (dropped == 1)
+            note(token, offset + dropStart, "a zero byte stands here", "dropped it");
+        else
+            note(token, offset + dropStart,
+                 std::to_string(dropped) + (droppedZeros ? " zero bytes stand here" : " characters XML cannot hold stand here"),
+                 "dropped them");
+        dropped = 0;
+        droppedZeros = true;
+    };
     for (std::size_t i = 0; i < raw.size();) {
         const char c = raw[i];
         if (c != '&') {
             const std::size_t start = i;
             if (const std::optional<char32_t> code = decodeUtf8(raw, i); code && isXmlChar(*code)) {
+                sayDropped();
                 if (inAttribute && (*code == '\t' || *code == '\n'))
                     out += ' ';
                 else
@@ -479,10 +498,14 @@ std::string XmlTokenizer::decodeReferences(Token &token, std::size_t offset, std
             } else {
                 if (!code)
                     ++i;
-                note(token, offset + start, "a character XML cannot hold stands here", "dropped it");
+                if (dropped == 0)
+                    dropStart = start;
+                ++dropped;
+                droppedZeros = droppedZeros && code == U'\0';
             }
             continue;
         }
+        sayDropped();
         const std::size_t end = raw.find(';', i);
         const std::string_view reference =
             end == std::string_view::npos ? std::string_view() : raw.substr(i + 1, end - i - 1);
@@ -499,6 +522,7 @@ std::string XmlTokenizer::decodeReferences(Token &token, std::size_t offset, std
         out += '&';
         ++i;
     }
+    sayDropped();
     return out;
 }
 
