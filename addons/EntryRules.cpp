@@ -129,14 +129,27 @@ std::optional<std::string> notProgramExtension(std::string_view path)
     return extension;
 }
 
-// The Path without the quotes and blanks around it.
+// The Path without the quotes and blanks around it: straight ones, and the
+// typographic ones a word processor puts around a path copied from an
+// add-on's instructions.
 std::string_view unpadded(std::string_view path)
 {
-    constexpr std::string_view Padding = " \t\r\n\"";
-    const std::size_t first = path.find_first_not_of(Padding);
-    if (first == std::string_view::npos)
-        return {};
-    return path.substr(first, path.find_last_not_of(Padding) - first + 1);
+    static constexpr std::string_view Padding[] = {" ", "\t", "\r", "\n", "\"", "\u201C", "\u201D", "\u2018",
+                                                   "\u2019", "\u00AB", "\u00BB", "\u201E"};
+    for (bool cut = true; cut && !path.empty();) {
+        cut = false;
+        for (const std::string_view pad : Padding) {
+            if (path.starts_with(pad)) {
+                path.remove_prefix(pad.size());
+                cut = true;
+            }
+            if (path.ends_with(pad)) {
+                path.remove_suffix(pad.size());
+                cut = true;
+            }
+        }
+    }
+    return path;
 }
 
 std::string machineName(std::uint16_t machine, bool german)

@@ -281,8 +281,8 @@ const std::vector<Verb> &verbTable()
           "    [--new-console | --no-new-console] [--dll-start NAME --dll-stop NAME]", "add --block FILE"},
          paragraphs({
              "Append an add-on block as New AddOn builds one for the mode, with these values (enabled unless "
-             "--disabled). When a block has the same Path (letter case, / and \\ alike), that block is updated in "
-             "place instead: only what the command names changes (Name, Path and the values its options give; "
+             "--disabled). When a block has the same Path (letter case, / and \\, doubled separators, . and .. as "
+             "Windows resolves them), that block is updated in place instead: only what the command names changes (Name, Path and the values its options give; "
              "without --disabled or --manual-load those stay as they are), everything else it holds stays, and add "
              "says which elements changed. So a second add changes nothing. A list that is not there is created.",
              "With --block FILE: add the add-on blocks of a text copied from an add-on's instructions, FILE or - "

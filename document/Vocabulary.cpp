@@ -1,6 +1,7 @@
 #include "document/Vocabulary.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "document/Text.h"
 
@@ -128,8 +129,39 @@ Item &addAddonBlock(EntryTree &tree, Mode mode)
 
 std::string pathKey(std::string_view path)
 {
-    std::string key = lowerAZ(path);
-    std::replace(key.begin(), key.end(), '/', '\\');
+    std::string text = lowerAZ(path);
+    std::replace(text.begin(), text.end(), '/', '\\');
+    // What Windows keeps as it is: a server share's "\\", a drive and its
+    // root, the root alone.
+    std::string key;
+    std::size_t at = 0;
+    if (text.starts_with("\\\\")) {
+        key = "\\\\";
+        at = 2;
+    } else if (text.size() >= 2 && text[1] == ':') {
+        key = text.substr(0, 2);
+        at = 2;
+    }
+    const bool rooted = key == "\\\\" || (at < text.size() && text[at] == '\\');
+    if (rooted && key != "\\\\")
+        key += '\\';
+    // The folders, as Windows resolves them: doubled separators are one,
+    // "." is the folder itself, ".." the one above (never above the root).
+    std::vector<std::string_view> parts;
+    const std::string_view rest = std::string_view(text).substr(at);
+    for (std::size_t from = 0; from <= rest.size();) {
+        const std::size_t end = std::min(rest.find('\\', from), rest.size());
+        const std::string_view part = rest.substr(from, end - from);
+        from = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == ".." && !parts.empty() && parts.back() != "..")
+            parts.pop_back();
+        else if (part != ".." || !rooted)
+            parts.push_back(part);
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        key += (i == 0 ? "" : "\\") + std::string(parts[i]);
     return key;
 }
 

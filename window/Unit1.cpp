@@ -1,5 +1,6 @@
 #include "window/Unit1.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <filesystem>
@@ -645,6 +646,16 @@ void TForm1::dropEvent(QDropEvent *event)
             const ChosenPath dropped = droppedPath(m_state, file);
             if (!dropped.windowsPath) {
                 refusals.append(q(dropped.refusal));
+                continue;
+            }
+            // A program the list names already, however its Path is spelled,
+            // is shown where it is, as add and a paste merge it.
+            if (const std::vector<std::size_t> same =
+                    selectBlocks(m_entries, {BlockSelector::By::Path, *dropped.windowsPath});
+                !same.empty()) {
+                const Item *existing = m_entries.roots()[blockRows(m_entries)[same.front() - 1]].get();
+                if (std::find(added.begin(), added.end(), existing) == added.end())
+                    added.push_back(existing);
                 continue;
             }
             const Item &block = m_model->appendAddonBlock(m_state.mode);

@@ -191,6 +191,13 @@ const JudgeCase Rows[] = {
      launchList(block(R"("C:\Addons\program32.exe")") + block(" C:\\Addons\\gone.exe\t")
                 + block(R"(C:\Addons\program32.exe)")),
      {{RuleId::PathPadded, 1}, {RuleId::PathPadded, 2}, {RuleId::ProgramMissing, 2}, {RuleId::SameProgramTwice, 3}}},
+    // Typographic quotes, as a word processor puts them around a copied
+    // path (“ ” « » „ in the list's Windows-1252).
+    {{"PathPaddedTypographically"}, Mode::Exe, nullptr, false,
+     launchList(block("\x93" R"(C:\Addons\program32.exe)" "\x94") + block("\xAB" R"(C:\Addons\gone.exe)" "\xBB")
+                + block("\x84" R"(C:\Addons\program32.exe)" "\x93")),
+     {{RuleId::PathPadded, 1}, {RuleId::PathPadded, 2}, {RuleId::ProgramMissing, 2}, {RuleId::PathPadded, 3},
+      {RuleId::SameProgramTwice, 3}}},
     {{"RelativePathNotLookedFor"}, Mode::Dll, "p3d5", false,
      launchList(block(R"(Modules\lib64.dll)")), {{RuleId::RelativePath, 1}}},
     {{"RelativePathInTheSimulatorsFolder"}, Mode::Dll, "p3d5", true,

@@ -225,7 +225,17 @@ INSTANTIATE_TEST_SUITE_P(
                     PathKeyCase{"Slashes", "C:/Tools/a.exe", "C:\\Tools\\a.exe", true},
                     PathKeyCase{"NonAsciiCaseCounts", "C:\\\xc3\x84.exe", "C:\\\xc3\xa4.exe", false},
                     PathKeyCase{"OtherFile", "C:\\Tools\\a.exe", "C:\\Tools\\b.exe", false},
-                    PathKeyCase{"DoubledSeparatorCounts", "C:\\\\a.exe", "C:\\a.exe", false}),
+                    // As Windows resolves a path: one program however it is spelled.
+                    PathKeyCase{"DoubledSeparators", "C:\\\\Tools\\/a.exe", "C:\\Tools\\a.exe", true},
+                    PathKeyCase{"DotFolder", "C:\\Tools\\.\\a.exe", "C:\\Tools\\a.exe", true},
+                    PathKeyCase{"DotDotFolder", "C:\\Tools\\Old\\..\\a.exe", "C:\\Tools\\a.exe", true},
+                    PathKeyCase{"DotDotNeverAboveTheRoot", "C:\\..\\..\\a.exe", "C:\\a.exe", true},
+                    PathKeyCase{"OtherDrive", "D:\\Tools\\a.exe", "C:\\Tools\\a.exe", false},
+                    PathKeyCase{"DriveRelativeIsNotTheRoot", "C:a.exe", "C:\\a.exe", false},
+                    PathKeyCase{"ServerShare", "\\\\Server\\Share\\a.exe", "//server/share//a.exe", true},
+                    PathKeyCase{"ServerShareIsNotTheRoot", "\\\\Server\\a.exe", "\\Server\\a.exe", false},
+                    PathKeyCase{"RelativeKeepsItsDotDot", "..\\a.exe", "a.exe", false},
+                    PathKeyCase{"RelativeFoldersResolve", "Modules\\..\\Modules\\.\\a.exe", "modules\\a.exe", true}),
     RowLabel());
 
 } // namespace

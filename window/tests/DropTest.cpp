@@ -83,7 +83,7 @@ private slots:
     void drop_data();
     void drop();
     void aDropOnTheValueBoxAddsABlock();
-    void aDroppedBlockIsJudgedAndSaved();
+    void aDroppedProgramTheListNamesIsShownNotAddedAgain();
 };
 
 void DropTest::dragEnter_data()
@@ -166,6 +166,10 @@ void DropTest::drop_data()
                                         << QStringList{"Modules/nav.dll"} << "";
     QTest::newRow("a program, dll.xml") << true << QStringList{"Tools/a.exe"} << "" << QStringList{"Tools/a.exe"}
                                         << "";
+    // A program the list names already gets no second block.
+    QTest::newRow("the same program twice") << false << QStringList{"Tools/a.exe", "Tools/b.exe", "Tools/a.exe"}
+                                            << QString::fromStdString(exeBlock("a", "Tools\\a.exe") + exeBlock("b", "Tools\\b.exe"))
+                                            << QStringList{} << "b.exe";
     // Each file by the same rules: the refused ones keep none of the others out.
     QTest::newRow("several, two refused")
         << false << QStringList{"Tools/a.exe", "Tools/readme.txt", "~/elsewhere/far.exe", "Tools/b.exe"}
@@ -261,26 +265,31 @@ void DropTest::aDropOnTheValueBoxAddsABlock()
     QCOMPARE(run.selected(), &run.item("Launch.Addon"));
 }
 
-void DropTest::aDroppedBlockIsJudgedAndSaved()
+// A program the list names already, in another spelling of its Path, gets
+// no second block: the block that names it is shown, and the list is saved
+// with it once.
+void DropTest::aDroppedProgramTheListNamesIsShownNotAddedAgain()
 {
     FormFixture run;
     const std::string tool = run.writeProgram("Tools\\tool.exe");
-    run.writeLaunchFile(launchXml("<Launch.Addon><Disabled>False</Disabled><Name>Tool</Name><Path>" + tool
-                                  + "</Path></Launch.Addon>"));
+    std::string spelled = tool;
+    spelled.insert(spelled.rfind('\\'), "\\.");
+    run.writeLaunchFile(launchXml("<Descr>Launch</Descr><Launch.Addon><Disabled>False</Disabled><Name>Tool</Name><Path>"
+                                  + spelled + "</Path></Launch.Addon>"));
     TForm1 &form = run.start();
     QVERIFY(run.showActive());
     QCoreApplication::processEvents();
-    QCOMPARE(run.indexAt("Launch.Addon[1]").data(EntryModel::FindingsRole), QVariant());
+    const std::string before = dump(run.entries());
     const std::unique_ptr<QMimeData> data(urlData({fileUrl(run.driveC() / "Tools" / "tool.exe")}));
 
     QVERIFY(dragAndDrop(&form, data.get()).accepted);
 
-    // The same program twice, both enabled: judged at once.
-    QVERIFY(!run.indexAt("Launch.Addon[2]").data(EntryModel::FindingsRole).toString().isEmpty());
+    QCOMPARE(dump(run.entries()), before);
+    QCOMPARE(run.selected(), &run.item("Launch.Addon[1]"));
     run.dialogs.answers.push_back(Dialogs::Answer::Yes);
     QVERIFY(form.close());
     const QString saved = QString::fromStdString(readFile(form.state().launchFile));
-    QCOMPARE(saved.count(QString::fromStdString("<Path>" + tool + "</Path>")), 2);
+    QCOMPARE(saved.count(QStringLiteral("<Launch.Addon>")), 1);
     QCOMPARE(run.dialogs.questions.size(), 1);
     QVERIFY(run.dialogs.errors.isEmpty());
 }
