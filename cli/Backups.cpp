@@ -71,11 +71,11 @@ std::filesystem::path copyPath(const StartupState &state, const std::string &giv
 {
     namespace fs = std::filesystem;
     const fs::path path = pathFromUtf8(given);
-    std::error_code error;
-    if (path.is_absolute() || fs::exists(fs::symlink_status(path, error)))
-        return path;
-    const fs::path beside = state.launchFile.parent_path() / path;
-    return fs::exists(fs::symlink_status(beside, error)) ? beside : path;
+    // A bare name is a copy beside the list, never a file of that name that
+    // happens to be in the working folder; a path with a folder is as given.
+    if (!path.has_parent_path())
+        return (state.launchFile.parent_path() / path).lexically_normal();
+    return path.is_absolute() ? path.lexically_normal() : (state.currentFolder / path).lexically_normal();
 }
 
 int runBackups(const StartupState &state, bool json, std::ostream &out, std::ostream &err)

@@ -19,8 +19,9 @@ namespace pellugo {
 // time show it.
 [[nodiscard]] std::string timeText(std::chrono::system_clock::time_point time, bool utc);
 
-// The copy `given` names: a relative path that names nothing in the working
-// folder is looked for beside the list, where the copies are.
+// The copy `given` names, as a full path: a bare name is the copy of that
+// name beside the list, where the copies are; a path with a folder is taken
+// as given, from the working folder.
 [[nodiscard]] std::filesystem::path copyPath(const StartupState &state, const std::string &given);
 
 // Prints one line per copy Pellugo keeps of `state.launchFile`, newest
@@ -45,6 +46,7 @@ struct RestoreRequest {
     std::string backup;   // the copy to restore, as given
     bool repair = false;  // restore what the recovering reader finds in a damaged copy
     bool dryRun = false;  // print what would be written instead of writing it
+    bool force = false;   // restore a copy of another kind of file all the same
 };
 
 // Makes `state.launchFile` hold what `request.backup` holds, under the

@@ -203,6 +203,8 @@ const std::vector<OptionUse> &optionUses()
         {"--no-new-console", "", addOnly, "", "exe.xml: NewConsole False."},
         {"--dll-start", "a NAME", addOnly, "NAME", "dll.xml: the DLLStartName; with --dll-stop."},
         {"--dll-stop", "a NAME", addOnly, "NAME", "dll.xml: the DLLStopName; with --dll-start."},
+        {"--force", "", {"restore"}, "", "Restore a copy that is another kind of file (a SimConnect.xml, the other "
+                                          "mode's list) all the same."},
         {"--block", "a FILE", addOnly, "FILE",
          "The text with the blocks to add, - for standard input; not with --name, --path or add's other values."},
     };

@@ -3,6 +3,7 @@
 
 #include "cli/Backups.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <sstream>
@@ -10,9 +11,12 @@
 
 #include "cli/ListFile.h"
 #include "document/ListLock.h"
+#include "document/AddonBlocks.h"
 #include "document/ListSnapshot.h"
 #include "document/Save.h"
+#include "document/Text.h"
 #include "document/Utf8.h"
+#include "document/Vocabulary.h"
 #include "startup/LaunchListPolicy.h"
 #include "document/ListSession.h"
 #include "host/Paths.h"
@@ -22,6 +26,36 @@ namespace pellugo {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What kind of file `copy` is when it is no list of the mode's: a
+// SimConnect.xml, or a list whose blocks are the other mode's; nothing when
+// it is one. A restore would put a file in the list's place that the
+// simulator reads as nothing, or as blocks it cannot start.
+std::optional<std::string> otherKindOf(const ListSession &copy, Mode mode)
+{
+    const EntryTree &tree = copy.tree();
+    const std::vector<std::size_t> rows = blockRows(tree);
+    if (rows.empty()) {
+        const std::string &type = copy.values().DocTypeValue.str();
+        if (sameName(type, "simconnect")
+            || std::any_of(tree.roots().begin(), tree.roots().end(),
+                           [](const auto &root) { return sameName(root->name(), "simconnect.comm"); }))
+            return "a SimConnect.xml file, not a launch list";
+        if (!isBlank(type) && !sameName(type, "launch"))
+            return "a " + type + " file, not a launch list";
+        return std::nullopt;
+    }
+    const Mode other = mode == Mode::Dll ? Mode::Exe : Mode::Dll;
+    for (const std::size_t row : rows) {
+        for (const auto &child : tree.roots()[row]->children()) {
+            const AddonElement *element = addonElement(child->name());
+            if (element && belongsTo(*element, other) && !belongsTo(*element, mode))
+                return "a " + std::string(launchFileNameOf(other)) + ": its add-on blocks hold "
+                    + std::string(element->name) + ", which " + std::string(launchFileNameOf(mode)) + "'s do not";
+        }
+    }
+    return std::nullopt;
+}
 
 // The bytes the list is to hold, read from the copy once; with the repairs
 // made to it in `repairs`. Nothing, after saying why, for a copy that cannot
@@ -38,6 +72,11 @@ std::optional<std::string> restoredBytes(const StartupState &state, const Restor
     }
     if (copy.refusal() != ReadFault::None) {
         refuseList(copy, request.repair ? RepairHint::Repairing : RepairHint::None, err);
+        return std::nullopt;
+    }
+    if (const std::optional<std::string> other = otherKindOf(copy, state.mode); other && !request.force) {
+        err << "pellugo-cli: " << pathText(copy.file()) << " is " << *other << "; nothing was restored to "
+            << pathText(state.launchFile) << "; give --force to restore it all the same\n";
         return std::nullopt;
     }
     // A copy that loads is restored byte for byte: it is what the list held,

@@ -141,8 +141,9 @@ int runRestoreVerb(const Invocation &run)
     std::optional<StartupState> state;
     if (const int status = stateOf(run, true, state); status != 0)
         return status;
-    return runRestore(*state, {run.line.operands[0], run.line.has("--repair"), run.line.has("--dry-run")}, run.out,
-                      run.err);
+    return runRestore(*state,
+                      {run.line.operands[0], run.line.has("--repair"), run.line.has("--dry-run"), run.line.has("--force")},
+                      run.out, run.err);
 }
 
 int runHelpVerb(const Invocation &run)
@@ -178,7 +179,7 @@ const std::string PathText =
 
 const std::string BackupListText =
     "It works on the list the add-on block verbs work on: the one where names, --file FILE or --sim ID's. A "
-    "relative BACKUP that is not in the working folder is the one beside the list.";
+    "BACKUP given by its name alone is the copy of that name beside the list; one with a folder is as given.";
 
 // "first\nsecond\n..." from paragraphs.
 std::string paragraphs(std::initializer_list<std::string> parts)
@@ -339,13 +340,16 @@ const std::vector<Verb> &verbTable()
                  + BackupListText,
          }),
          runDiffVerb},
-        {"restore", VerbKind::Backup, "Make the list hold a backup again", {"restore BACKUP [--repair] [--dry-run]"},
+        {"restore", VerbKind::Backup, "Make the list hold a backup again",
+         {"restore BACKUP [--repair] [--dry-run] [--force]"},
          paragraphs({
              "Make the list hold what BACKUP holds, byte for byte. The version it replaces is kept first: as the "
              ".bak (the older .bak going to the dated copies), so that restore of the .bak undoes a restore, or, "
              "when it does not load, as FILE.unreadable. A damaged BACKUP is refused (exit status 2) unless "
              "--repair is given: then what repair recovers from it is written in the editor's layout. A list that "
-             "is not there is created. It writes as the add-on block verbs do, under the writers' lock.",
+             "is not there is created. A copy of another kind of file (a SimConnect.xml, a dll.xml for exe.xml "
+             "or the other way round) is refused (exit status 2) unless --force is given. It writes as the add-on "
+             "block verbs do, under the writers' lock.",
              BackupListText,
          }),
          runRestoreVerb},

@@ -107,6 +107,7 @@ StartupState runStartupFor(const LaunchRequest &given, const Environment &env, c
     // Mode.
     LaunchRequest request = given;
     state.StartParam = request.mode == Mode::Dll ? "-d" : "";
+    state.currentFolder = env.currentFolder();
     state.mode = request.mode;
     state.values = startValues(state.mode);
     state.windowCaption = "Tarvamo (exe.xml)";

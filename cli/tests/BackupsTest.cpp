@@ -297,6 +297,53 @@ INSTANTIATE_TEST_SUITE_P(
                     "FILE: already holds what DIR/copy.xml holds; nothing was written\n"}),
     RowLabel());
 
+// A copy of another kind of file is no list to put in the list's place: a
+// SimConnect.xml, or a dll.xml's blocks for exe.xml; --force restores it
+// all the same.
+TEST(Restore, ACopyOfAnotherKindIsRefusedUnlessForced)
+{
+    const std::vector<std::pair<std::string, std::string>> copies{
+        {"<SimBase.Document Type=\"SimConnect\" version=\"1,0\"><SimConnect.Comm><Protocol>IPv4</Protocol>"
+         "</SimConnect.Comm></SimBase.Document>",
+         "is a SimConnect.xml file, not a launch list"},
+        {"<SimBase.Document Type=\"Launch\" version=\"1,0\"><Launch.Addon><Name>Nav</Name><Path>C:\\nav.dll</Path>"
+         "<DLLStartName>Start</DLLStartName><DLLStopName>Stop</DLLStopName></Launch.Addon></SimBase.Document>",
+         "is a dll.xml: its add-on blocks hold DLLStartName, which exe.xml's do not"},
+    };
+    for (const auto &[copy, says] : copies) {
+        TempFolder folder;
+        const std::string list = folder.write("exe.xml", Before).string();
+        const std::string other = folder.write("other.xml", copy).string();
+        const CliRun refused = runIn(folder, {"restore", "--file", list, "other.xml"});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.err, "pellugo-cli: " + other + " " + says + "; nothing was restored to " + list
+                                   + "; give --force to restore it all the same\n");
+        EXPECT_EQ(readBytes(list), Before);
+        EXPECT_EQ(runIn(folder, {"restore", "--file", list, "other.xml", "--force"}).status, 0);
+        EXPECT_EQ(readBytes(list), copy);
+    }
+}
+
+// A BACKUP given by its name alone is the copy beside the list, whatever
+// the working folder holds under that name; one with a folder is as given.
+TEST(Restore, ABareNameIsTheCopyBesideTheList)
+{
+    TempFolder folder;
+    const fs::path beside = folder / "sim";
+    fs::create_directory(beside);
+    const std::string list = (beside / "exe.xml").string();
+    folder.write("sim/exe.xml", After);
+    folder.write("sim/exe.bak", Before);
+    folder.write("exe.bak", After);  // in the working folder: not the list's
+    const CliRun run = runIn(folder, {"restore", "--file", list, "exe.bak"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readBytes(list), Before);
+    EXPECT_NE(run.out.find("restored from " + (beside / "exe.bak").string()), std::string::npos) << run.out;
+
+    EXPECT_EQ(runIn(folder, {"restore", "--file", list, "./exe.bak"}).status, 0);
+    EXPECT_EQ(readBytes(list), After);
+}
+
 TEST(Restore, MissingCopyChangesNothing)
 {
     TempFolder folder;
