@@ -5,9 +5,11 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "cli/Edit.h"
 #include "cli/ListFile.h"
+#include "document/Load.h"
 #include "document/PastedBlocks.h"
 #include "document/Utf8.h"
 #include "startup/LaunchListPolicy.h"
@@ -23,13 +25,24 @@ namespace fs = std::filesystem;
 // the file. False after saying why it cannot be read.
 bool readBlockText(const EditRequest &request, const std::string &source, std::string &bytes, std::ostream &err)
 {
+    // Read in pieces up to the most a list holds: standard input, a pipe or
+    // a device may never end.
+    const auto readBounded = [&](std::istream &in) {
+        std::vector<char> piece(256 * 1024);
+        while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+            bytes.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+            if (bytes.size() > MaxListBytes) {
+                err << "pellugo-cli: " << source << ": " << tooLargeReason()
+                    << "; no text of add-on blocks is that long\n";
+                return false;
+            }
+        }
+        return !in.bad();
+    };
     if (*request.block == "-") {
         if (!request.standardInput)
             return false;
-        std::ostringstream all;
-        all << request.standardInput->rdbuf();
-        bytes = all.str();
-        return true;
+        return readBounded(*request.standardInput);
     }
     const fs::path file = pathFromUtf8(*request.block);
     std::error_code error;
@@ -41,11 +54,14 @@ bool readBlockText(const EditRequest &request, const std::string &source, std::s
         err << "pellugo-cli: " << source << ": is a folder, not a text with add-on blocks\n";
         return false;
     }
+    if (const std::uintmax_t size = fs::file_size(file, error); !error && size > MaxListBytes) {
+        err << "pellugo-cli: " << source << ": " << tooLargeReason(size) << "; no text of add-on blocks is that long\n";
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
-    if (in)
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        err << "pellugo-cli: " << source << ": cannot be read\n";
+    if (!in || !readBounded(in)) {
+        if (bytes.size() <= MaxListBytes)
+            err << "pellugo-cli: " << source << ": cannot be read\n";
         return false;
     }
     return true;

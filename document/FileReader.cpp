@@ -26,6 +26,9 @@ FileReader::FileReader(const std::filesystem::path &file) : m_file(file)
                         "cannot be opened: "
                             + (error ? std::generic_category().message(error) : std::string("unknown reason")));
     }
+    std::error_code sizeError;
+    if (const std::uintmax_t size = std::filesystem::file_size(file, sizeError); !sizeError && size > MaxListBytes)
+        throw LoadError(pathText(file), 0, 0, tooLargeReason(size));
 }
 
 std::size_t FileReader::read(char *buffer, std::size_t capacity)
@@ -33,7 +36,12 @@ std::size_t FileReader::read(char *buffer, std::size_t capacity)
     m_in.read(buffer, static_cast<std::streamsize>(capacity));
     if (m_in.bad())
         throw LoadError(pathText(m_file), 0, 0, "cannot be read");
-    return static_cast<std::size_t>(m_in.gcount());
+    const auto length = static_cast<std::size_t>(m_in.gcount());
+    // A file that grows while it is read is bounded all the same.
+    m_read += length;
+    if (m_read > MaxListBytes)
+        throw LoadError(pathText(m_file), 0, 0, tooLargeReason());
+    return length;
 }
 
 void FileReader::readPieces(const std::filesystem::path &file, const std::function<void(std::string_view)> &take)

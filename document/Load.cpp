@@ -1,5 +1,7 @@
 #include "document/Load.h"
 
+#include <cstdio>
+
 #include <new>
 #include <optional>
 #include <system_error>
@@ -220,6 +222,20 @@ LoadError plainWords(const LoadError &error, const fs::path &file)
 }
 
 } // namespace
+
+std::string tooLargeReason(std::optional<std::uintmax_t> size)
+{
+    const std::string most = std::to_string(MaxListBytes / (1024 * 1024)) + " MB";
+    if (!size)
+        return "goes on past " + most + ", more than any launch list holds";
+    constexpr double Mega = 1024.0 * 1024.0;
+    char amount[32];
+    if (*size >= 1024 * 1024 * 1024)
+        std::snprintf(amount, sizeof amount, "%.1f GB", static_cast<double>(*size) / (Mega * 1024.0));
+    else
+        std::snprintf(amount, sizeof amount, "%.0f MB", static_cast<double>(*size) / Mega);
+    return "is " + std::string(amount) + ", more than any launch list holds: Pellugo reads at most " + most + " of one";
+}
 
 std::string headerLine(std::string_view rootName, const DocumentValues &values)
 {

@@ -4,8 +4,10 @@
 // does with a file that cannot be read is the opening policy's.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,16 @@
 #include "document/RunValues.h"
 
 namespace pellugo {
+
+// The most a list, a copy kept of one or a text of add-on blocks may hold:
+// far more than any launch list, and little enough that a file that is no
+// list (a disk image, a device) is refused before it is read, not after it
+// has filled the memory.
+inline constexpr std::uintmax_t MaxListBytes = 64 * 1024 * 1024;
+
+// Why a file of `size` bytes is not read: "is 1.5 GB, more than ...";
+// without a size, for a stream that went on past MaxListBytes.
+[[nodiscard]] std::string tooLargeReason(std::optional<std::uintmax_t> size = std::nullopt);
 
 // The header line of a loaded list: root name, "  Type=", DocTypeValue,
 // "  Version=", DocVersionValue.

@@ -2,10 +2,12 @@
 
 #include <chrono>
 
+#include <fstream>
 #include <sstream>
 
 #include "cli/Cli.h"
 #include "cli/tests/support/CliRun.h"
+#include "document/Load.h"
 #include "document/SideCopies.h"
 #include "document/tests/support/Loaded.h"
 #include "document/tests/support/TableTest.h"
@@ -142,6 +144,34 @@ TEST(AddBlocksAgain, ChangesNothingTheSecondTime)
     EXPECT_EQ(again.out, list.string() + ": add-on block 2 \"Radio\" has the same Path and values already; unchanged\n"
                              + list.string() + ": add-on block 1 \"Clouds\" has the same Path and values already; "
                                                "unchanged\n");
+}
+
+// No input is read without a bound: a text of blocks or a list larger than
+// any list is refused before it fills the memory, the list left alone.
+TEST(Limits, TooLargeATextOrListIsRefusedNamingIt)
+{
+    TempFolder folder;
+    const fs::path list = folder.write("exe.xml", ExeList);
+    const CliRun endless = runIn(folder, {"add", "--file", list.string(), "--block", "-"},
+                                 std::string(MaxListBytes + 1, 'x'));
+    EXPECT_EQ(endless.status, 2);
+    EXPECT_EQ(endless.err, "pellugo-cli: standard input: goes on past 64 MB, more than any launch list holds; no "
+                           "text of add-on blocks is that long\n");
+    EXPECT_EQ(readBytes(list), ExeList);
+
+    // Sparse: a gigabyte the file system does not store.
+    const fs::path huge = folder / "huge.xml";
+    { std::ofstream(huge, std::ios::binary) << "<SimBase.Document>"; }
+    fs::resize_file(huge, std::uintmax_t(1) << 30);
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"dump", huge.string()}, {"add", "--file", list.string(), "--block", huge.string()},
+          {"restore", "--file", list.string(), huge.string()}}) {
+        const CliRun run = runIn(folder, args);
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_NE(run.err.find(huge.string() + ": is 1.0 GB, more than any launch list holds"), std::string::npos)
+            << run.err;
+    }
+    EXPECT_EQ(readBytes(list), ExeList);
 }
 
 // Adding what the list holds already writes nothing: neither the list, in

@@ -2,6 +2,7 @@
 // Reading a file in pieces, for the loader and the side copies.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,7 +12,8 @@ namespace pellugo {
 
 // A file opened for reading in pieces; failures are LoadErrors naming it.
 // Only a regular file (or a link to one) is opened: anything else is
-// refused at once as "not a regular file".
+// refused at once as "not a regular file", and one larger than MaxListBytes
+// as too large, before anything is read.
 class FileReader {
 public:
     explicit FileReader(const std::filesystem::path &file);
@@ -25,6 +27,7 @@ public:
 private:
     std::filesystem::path m_file;
     std::ifstream m_in;
+    std::uintmax_t m_read = 0;
 };
 
 } // namespace pellugo
