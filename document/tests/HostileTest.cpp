@@ -158,25 +158,37 @@ INSTANTIATE_TEST_SUITE_P(
                                        "\">]><R Type=\"&s;\"><A>&s;</A></R>"}),
     RowLabel());
 
-TEST(HostileFiles, HugeFileLoadsWhole)
+// A value of many megabytes within the bound loads whole; a file past the
+// bound (a disk image, a device dumped to a file) is refused before it is
+// read, naming the file.
+TEST(HostileFiles, HugeFileLoadsWholeUpToTheBound)
 {
-    // 200 MB in one value: far beyond any launch list, but nothing to refuse.
     TempFolder folder;
-    const auto file = folder / "exe.xml";
     constexpr std::size_t Megabyte = 1 << 20;
-    {
+    const auto write = [&](const std::string &name, std::size_t megabytes) {
+        const auto file = folder / name;
         std::ofstream out(file, std::ios::binary);
         out << Head << "<Name>";
         const std::string chunk(Megabyte, 'x');
-        for (int i = 0; i < 200; ++i)
+        for (std::size_t i = 0; i < megabytes; ++i)
             out << chunk;
         out << "</Name>" << Tail;
-    }
+        return file;
+    };
     EntryTree tree;
     DocumentValues values;
-    (void)LoadTree(tree, values, file);
+    (void)LoadTree(tree, values, write("within.xml", 60));
     ASSERT_EQ(tree.size(), 1u);
-    EXPECT_EQ(tree.value(findItem(tree, "Name")).size(), 200 * Megabyte);
+    EXPECT_EQ(tree.value(findItem(tree, "Name")).size(), 60 * Megabyte);
+
+    const auto past = write("past.xml", 65);
+    try {
+        (void)LoadTree(tree, values, past);
+        FAIL() << "a list past the bound was read";
+    } catch (const LoadError &error) {
+        EXPECT_EQ(error.file(), past.string());
+        EXPECT_EQ(error.reason(), "is 65 MB, more than any launch list holds: Pellugo reads at most 64 MB of one");
+    }
 }
 
 } // namespace
