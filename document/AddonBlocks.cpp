@@ -1,6 +1,7 @@
 #include "document/AddonBlocks.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "document/Text.h"
 
@@ -134,20 +135,14 @@ AddOutcome addOrUpdateBlock(EntryTree &tree, Mode mode, const std::vector<std::p
     return outcome;
 }
 
-std::pair<std::size_t, MergeOutcome> mergeBlock(EntryTree &tree, const EntryTree &from, const Item &block)
+namespace {
+
+// Sets the block at root row `row` to the values of `block`'s elements that
+// hold only a value, each name once with the value it has last, in the order
+// it first comes (a block that holds an element twice is set as it reads);
+// true when something changed.
+bool takeValues(EntryTree &tree, std::size_t row, const EntryTree &from, const Item &block)
 {
-    const std::vector<std::size_t> rows = blockRows(tree);
-    const std::optional<std::string> path = fieldValue(from, block, AddonField::Path);
-    // An empty Path is every new block's: it names no program to find again.
-    const std::vector<std::size_t> same = path && !path->empty()
-        ? selectBlocks(tree, {BlockSelector::By::Path, *path})
-        : std::vector<std::size_t>();
-    if (same.empty()) {
-        appendCopy(tree, nullptr, from, block);
-        return {rows.size() + 1, MergeOutcome::Added};
-    }
-    // Each name once, with the value it has last, in the order it first
-    // comes: a block that holds an element twice is set as it reads.
     std::vector<std::pair<std::string, std::string>> values;
     for (const auto &child : block.children()) {
         if (child->kind() != NodeKind::Element || child->hasChildren())
@@ -163,8 +158,66 @@ std::pair<std::size_t, MergeOutcome> mergeBlock(EntryTree &tree, const EntryTree
     }
     bool changed = false;
     for (const auto &[name, value] : values)
-        changed = setElement(tree, rows[same.front() - 1], name, value) || changed;
+        changed = setElement(tree, row, name, value) || changed;
+    return changed;
+}
+
+// The Path by which a merged block finds its like: an empty Path is every
+// new block's and names no program to find again.
+std::optional<std::string> mergeKey(const EntryTree &tree, const Item &block)
+{
+    const std::optional<std::string> path = fieldValue(tree, block, AddonField::Path);
+    if (!path || path->empty())
+        return std::nullopt;
+    return pathKey(*path);
+}
+
+} // namespace
+
+std::pair<std::size_t, MergeOutcome> mergeBlock(EntryTree &tree, const EntryTree &from, const Item &block)
+{
+    const std::vector<std::size_t> rows = blockRows(tree);
+    const std::optional<std::string> path = fieldValue(from, block, AddonField::Path);
+    const std::vector<std::size_t> same = path && !path->empty()
+        ? selectBlocks(tree, {BlockSelector::By::Path, *path})
+        : std::vector<std::size_t>();
+    if (same.empty()) {
+        appendCopy(tree, nullptr, from, block);
+        return {rows.size() + 1, MergeOutcome::Added};
+    }
+    const bool changed = takeValues(tree, rows[same.front() - 1], from, block);
     return {same.front(), changed ? MergeOutcome::Updated : MergeOutcome::Unchanged};
+}
+
+std::vector<BlockMerge> mergeBlocks(EntryTree &tree, const EntryTree &from)
+{
+    std::vector<std::size_t> rows = blockRows(tree);
+    // The first block of each Path, as selectBlocks would find it.
+    std::unordered_map<std::string, std::size_t> byPath;
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        if (const std::optional<std::string> key = mergeKey(tree, *tree.roots()[rows[at]]))
+            byPath.emplace(*key, at + 1);
+    }
+    std::vector<BlockMerge> merged;
+    for (const auto &block : from.roots()) {
+        if (!isAddonBlock(*block))
+            continue;
+        const std::optional<std::string> key = mergeKey(from, *block);
+        const auto same = key ? byPath.find(*key) : byPath.end();
+        if (same == byPath.end()) {
+            const std::size_t row = tree.roots().size();
+            appendCopy(tree, nullptr, from, *block);
+            rows.push_back(row);
+            if (key)
+                byPath.emplace(*key, rows.size());
+            merged.push_back({rows.size(), row, MergeOutcome::Added});
+            continue;
+        }
+        const std::size_t row = rows[same->second - 1];
+        const bool changed = takeValues(tree, row, from, *block);
+        merged.push_back({same->second, row, changed ? MergeOutcome::Updated : MergeOutcome::Unchanged});
+    }
+    return merged;
 }
 
 } // namespace pellugo

@@ -80,4 +80,18 @@ enum class MergeOutcome { Added, Updated, Unchanged };
 // from 1 and what was done.
 std::pair<std::size_t, MergeOutcome> mergeBlock(EntryTree &tree, const EntryTree &from, const Item &block);
 
+// One block merged by mergeBlocks: its position from 1 among the list's
+// blocks, its root row, and what was done.
+struct BlockMerge {
+    std::size_t position = 0;
+    std::size_t row = 0;
+    MergeOutcome outcome = MergeOutcome::Added;
+};
+
+// mergeBlock for every root-level add-on block of `from`, in order, in one
+// pass: the list's Paths are indexed once, so that merging thousands of
+// blocks takes time in proportion to them, not to their square. A later
+// block with the Path of an earlier one updates it.
+std::vector<BlockMerge> mergeBlocks(EntryTree &tree, const EntryTree &from);
+
 } // namespace pellugo

@@ -104,9 +104,19 @@ public:
     }
 
 private:
-    std::size_t lineAt(std::size_t offset) const
+    // The line of `offset`, counted on from the line last asked for: the
+    // blocks are found in text order, so the text is counted through once.
+    std::size_t lineAt(std::size_t offset)
     {
-        return 1 + static_cast<std::size_t>(std::count(m_text.begin(), m_text.begin() + offset, '\n'));
+        if (offset < m_countedTo) {
+            m_countedTo = 0;
+            m_linesBefore = 0;
+        }
+        m_linesBefore += static_cast<std::size_t>(
+            std::count(m_text.begin() + static_cast<std::ptrdiff_t>(m_countedTo),
+                       m_text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+        m_countedTo = offset;
+        return 1 + m_linesBefore;
     }
 
     // A start tag at `from` whose end tag never comes before `to`: a broken
@@ -127,16 +137,22 @@ private:
     void block(std::size_t from, std::size_t to)
     {
         const std::size_t line = lineAt(from);
-        // The root starts on the block's line, so that the lines the
-        // readers name are the text's.
-        const std::string wrapped = std::string(line - 1, '\n') + "<SimBase.Document>"
-            + std::string(m_text.substr(from, to - from)) + "</SimBase.Document>";
+        const std::string block =
+            "<SimBase.Document>" + std::string(m_text.substr(from, to - from)) + "</SimBase.Document>";
         EntryTree scratch;
         DocumentValues values;
         try {
-            (void)loadTreeFromText(scratch, values, wrapped, "pasted text");
-        } catch (const LoadError &error) {
-            malformed(wrapped, line, error);
+            (void)loadTreeFromText(scratch, values, block, "pasted text");
+        } catch (const LoadError &) {
+            // Read again starting on the block's own line, so that the
+            // lines the readers name are the text's; only a block that does
+            // not read pays for the lines before it.
+            const std::string placed = std::string(line - 1, '\n') + block;
+            try {
+                (void)loadTreeFromText(scratch, values, placed, "pasted text");
+            } catch (const LoadError &error) {
+                malformed(placed, line, error);
+            }
             return;
         }
         const Item &parsed = *scratch.roots().front();
@@ -201,6 +217,8 @@ private:
     std::string_view m_text;
     Mode m_mode;
     PastedBlocks &m_found;
+    std::size_t m_countedTo = 0;    // where lineAt counted to
+    std::size_t m_linesBefore = 0;  // the line ends before it
 };
 
 } // namespace
@@ -214,11 +232,9 @@ void findPastedBlocks(std::string_view text, Mode mode, PastedBlocks &found)
 std::vector<MergedBlock> mergePastedBlocks(EntryTree &tree, const PastedBlocks &found)
 {
     std::vector<MergedBlock> merged;
-    for (const auto &block : found.blocks.roots()) {
-        const auto [position, outcome] = mergeBlock(tree, found.blocks, *block);
-        const Item &now = *tree.roots()[blockRows(tree)[position - 1]];
-        merged.push_back({position, fieldValue(tree, now, AddonField::Name).value_or(""), outcome});
-    }
+    for (const BlockMerge &block : mergeBlocks(tree, found.blocks))
+        merged.push_back({block.position, fieldValue(tree, *tree.roots()[block.row], AddonField::Name).value_or(""),
+                          block.outcome});
     return merged;
 }
 
