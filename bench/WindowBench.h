@@ -27,6 +27,7 @@ public:
     {
         return ++shown, Answer::Cancel;
     }
+    void report(QWidget *, const QString &, const QString &) override { ++shown; }
     bool waitUntil(QWidget *, const QString &, const QString &, const std::function<bool()> &) override
     {
         return ++shown, false;

@@ -363,6 +363,32 @@ std::string pasteReport(const Texts &texts, const std::vector<MergedBlock> &merg
     return report + warningLines(texts, warnings, mode);
 }
 
+std::string pasteSummary(const Texts &texts, const std::vector<MergedBlock> &merged,
+                         const std::vector<PasteWarning> &warnings)
+{
+    const bool de = texts.german;
+    std::size_t counts[3] = {0, 0, 0};
+    for (const MergedBlock &block : merged)
+        ++counts[static_cast<int>(block.outcome)];
+    const char *english[3] = {"added", "updated", "unchanged"};
+    const char *german[3] = {"hinzugefügt", "aktualisiert", "unverändert"};
+    std::string parts;
+    for (int at = 0; at < 3; ++at) {
+        if (counts[at] == 0)
+            continue;
+        parts += (parts.empty() ? "" : ", ") + std::to_string(counts[at]) + " " + (de ? german[at] : english[at]);
+    }
+    std::string summary = de ? std::to_string(merged.size()) + (merged.size() == 1 ? " AddOn-Block" : " AddOn-Blöcke")
+                                   + " eingefügt: " + parts + "."
+                             : "Pasted " + std::to_string(merged.size())
+                                   + (merged.size() == 1 ? " add-on block: " : " add-on blocks: ") + parts + ".";
+    if (!warnings.empty())
+        summary += " " + std::to_string(warnings.size())
+            + (de ? (warnings.size() == 1 ? " Warnung." : " Warnungen.")
+                  : (warnings.size() == 1 ? " warning." : " warnings."));
+    return summary;
+}
+
 std::string nothingToPasteMessage(const Texts &texts, const std::vector<PasteWarning> &warnings, Mode mode)
 {
     return (texts.german ? "Die Zwischenablage enthält keinen AddOn-Block (<Launch.Addon> … </Launch.Addon>); "

@@ -132,6 +132,15 @@ enum class ChangeKind { Changed, Deleted, Created };
 [[nodiscard]] std::string pasteReport(const Texts &texts, const std::vector<MergedBlock> &merged,
                                       const std::vector<PasteWarning> &warnings, Mode mode);
 
+// How many lines pasteReport may have to stand in a box by itself; a longer
+// one goes below pasteSummary, where it scrolls.
+inline constexpr std::size_t PasteReportLines = 12;
+
+// What a paste did in one sentence: how many blocks were added, updated and
+// left unchanged, and how many warnings there are.
+[[nodiscard]] std::string pasteSummary(const Texts &texts, const std::vector<MergedBlock> &merged,
+                                       const std::vector<PasteWarning> &warnings);
+
 // The box when the clipboard holds no add-on block, with the warnings about
 // the blocks that were skipped.
 [[nodiscard]] std::string nothingToPasteMessage(const Texts &texts, const std::vector<PasteWarning> &warnings,

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -61,6 +62,30 @@ void QtDialogs::message(QWidget *parent, const QString &text)
 void QtDialogs::error(QWidget *parent, const QString &text)
 {
     showBox(parent, QMessageBox::Critical, text);
+}
+
+void QtDialogs::report(QWidget *parent, const QString &summary, const QString &details)
+{
+    QDialog box(parent);
+    box.setWindowTitle(QApplication::applicationName());
+    auto *layout = new QVBoxLayout(&box);
+    auto *label = new QLabel(summary, &box);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    layout->addWidget(label);
+    auto *lines = new QPlainTextEdit(details, &box);
+    lines->setReadOnly(true);
+    lines->setLineWrapMode(QPlainTextEdit::NoWrap);
+    lines->setAccessibleName(summary);
+    // A dozen lines shown, the rest a scroll away, the box well within the screen.
+    lines->setMinimumWidth(lines->fontMetrics().averageCharWidth() * 70);
+    lines->setMinimumHeight(lines->fontMetrics().lineSpacing() * 12);
+    layout->addWidget(lines);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    layout->addWidget(buttons);
+    buttons->button(QDialogButtonBox::Ok)->setFocus();
+    box.exec();
 }
 
 QuestionBox::QuestionBox(QWidget *parent, const QString &text)

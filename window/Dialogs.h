@@ -38,6 +38,10 @@ public:
     virtual void message(QWidget *parent, const QString &text) = 0;
     // An error box titled with the application title; waits for the user.
     virtual void error(QWidget *parent, const QString &text) = 0;
+    // A message box with `summary` on top and the long `details` below it in
+    // an area that scrolls, so that the box fits the screen whatever their
+    // length; waits for the user.
+    virtual void report(QWidget *parent, const QString &summary, const QString &details) = 0;
     // A question with Yes, No and Cancel, Cancel the default and the answer
     // to Escape and to the box's own close button; the letters Yes and No
     // underline (Y and N in English) answer them.
@@ -105,6 +109,7 @@ class QtDialogs final : public Dialogs {
 public:
     void message(QWidget *parent, const QString &text) override;
     void error(QWidget *parent, const QString &text) override;
+    void report(QWidget *parent, const QString &summary, const QString &details) override;
     [[nodiscard]] Answer askYesNoCancel(QWidget *parent, const QString &text) override;
     [[nodiscard]] bool askYesNo(QWidget *parent, const QString &text, Answer preferred) override;
     [[nodiscard]] Answer askChoice(QWidget *parent, const QString &text, const QString &yes, const QString &no,

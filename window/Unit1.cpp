@@ -720,7 +720,11 @@ void TForm1::pasteBlocks()
         tree->expandRecursively(m_model->indexOf(block));
         scrollToTop(block);
         tree->setFocus();
-        m_dialogs.message(this, q(pasteReport(m_state.texts, merged, found.warnings, m_state.mode)));
+        const QString report = q(pasteReport(m_state.texts, merged, found.warnings, m_state.mode));
+        if (merged.size() + found.warnings.size() <= PasteReportLines)
+            m_dialogs.message(this, report);
+        else
+            m_dialogs.report(this, q(pasteSummary(m_state.texts, merged, found.warnings)), report);
     });
 }
 

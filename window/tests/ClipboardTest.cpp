@@ -60,6 +60,7 @@ private slots:
     void pasteWithoutBlockChangesNothing_data();
     void pasteWithoutBlockChangesNothing();
     void copyThenPasteGivesTheSameBlock();
+    void aLongPasteIsSummedUpAboveItsLines();
 };
 
 void ClipboardTest::pasteAddsTheBlockAndTheListIsSavedWithIt()
@@ -85,6 +86,32 @@ void ClipboardTest::pasteAddsTheBlockAndTheListIsSavedWithIt()
     QTest::mouseClick(form.Button4, Qt::LeftButton);
     QCOMPARE(run.dialogs.questions, QStringList{"Save tree items to exe.xml file?"});
     QVERIFY(readFile(form.state().launchFile).find("<Path>C:\\Radio\\deck.exe</Path>") != std::string::npos);
+}
+
+// Eighty blocks make no box taller than the screen: one sentence sums them
+// up, their lines scroll below it.
+void ClipboardTest::aLongPasteIsSummedUpAboveItsLines()
+{
+    FormFixture run;
+    run.writeLaunchFile(launchXml(Header + std::string("<Launch.Addon><Name>Old</Name><Path>C:\\Tools\\t1.exe</Path>"
+                                                       "</Launch.Addon>")));
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+    std::string text;
+    for (int at = 1; at <= 80; ++at)
+        text += "<Launch.Addon><Name>T" + std::to_string(at) + "</Name><Path>C:\\Tools\\t" + std::to_string(at)
+                + ".exe</Path></Launch.Addon>\n";
+    setClipboard(text.c_str());
+
+    press(form, Qt::Key_V);
+
+    QVERIFY(run.dialogs.messages.isEmpty());
+    QCOMPARE(run.dialogs.reports.size(), 1);
+    QCOMPARE(run.dialogs.reports[0].first, QString("Pasted 80 add-on blocks: 79 added, 1 updated."));
+    const QStringList lines = run.dialogs.reports[0].second.split('\n');
+    QCOMPARE(lines.size(), 80);
+    QCOMPARE(lines.first(), QString("Updated add-on block 1 \"T1\", which has the same Path."));
+    QCOMPARE(lines.last(), QString("Added add-on block 80 \"T80\"."));
 }
 
 void ClipboardTest::pasteTwiceChangesNothing()

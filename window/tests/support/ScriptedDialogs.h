@@ -45,6 +45,12 @@ public:
     {
         errors.append({text, parent && parent->isVisible()});
     }
+    // Each report box: its summary and its scrolling details.
+    QList<std::pair<QString, QString>> reports;
+    void report(QWidget *, const QString &summary, const QString &details) override
+    {
+        reports.append({summary, details});
+    }
     Answer askYesNoCancel(QWidget *, const QString &text) override
     {
         questions.append(text);
