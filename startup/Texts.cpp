@@ -43,6 +43,7 @@ Texts makeTexts(std::uint32_t systemLangId, std::string_view launchFileName, std
         texts.overwriteCaption = "Überschreiben";
         texts.reloadCaption = "Neu laden";
         texts.cancelCaption = "Abbrechen";
+        texts.switchedOffMark = "aus";
         texts.confirmCaption = "Bestätigen";
         texts.treeName = "Einträge der Liste";
         texts.treeDescription = "Einfg ergänzt ein neues AddOn, Entf entfernt das gewählte AddOn, Strg+C und Strg+V "
@@ -72,6 +73,7 @@ Texts makeTexts(std::uint32_t systemLangId, std::string_view launchFileName, std
         texts.overwriteCaption = "Overwrite";
         texts.reloadCaption = "Reload";
         texts.cancelCaption = "Cancel";
+        texts.switchedOffMark = "off";
         texts.confirmCaption = "Confirm";
         texts.treeName = "Entries of the list";
         texts.treeDescription = "Insert adds a new add-on, Delete deletes the selected add-on, Ctrl+C and Ctrl+V "

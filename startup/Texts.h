@@ -60,6 +60,7 @@ struct Texts {
     // The answers when another program changed the list on disk.
     std::string overwriteCaption;
     std::string reloadCaption;
+    std::string switchedOffMark;  // after the name of a block that is switched off
     std::string cancelCaption;
     // The title of the question boxes.
     std::string confirmCaption;

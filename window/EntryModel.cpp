@@ -4,6 +4,9 @@
 #include <QStringList>
 
 #include "addons/ElementHelp.h"
+#include "document/AddonBlocks.h"
+#include "document/Text.h"
+#include "document/Vocabulary.h"
 #include "startup/LaunchListPolicy.h"
 
 namespace pellugo {
@@ -72,6 +75,11 @@ QVariant EntryModel::data(const QModelIndex &index, int role) const
         if (addonName.isValid())
             return QString::fromStdString(item.name()) + QStringLiteral(": ") + addonName.toString();
     }
+    if (role == SwitchedOffRole && isAddonBlock(item)) {
+        const std::optional<std::string> disabled = fieldValue(m_tree, item, AddonField::Disabled);
+        if (disabled && isTrue(*disabled))
+            return m_switchedOffWord;
+    }
     const auto run = m_runMarks.find(&item);
     if (role == Qt::AccessibleDescriptionRole) {
         // What the screen shows beside the tree, the warning mark's words and
@@ -82,6 +90,8 @@ QVariant EntryModel::data(const QModelIndex &index, int role) const
         const std::string findings = findingsOf(item);
         if (!findings.empty())
             said.append(QString::fromStdString(findings));
+        if (const QVariant off = data(index, SwitchedOffRole); off.isValid())
+            said.append(off.toString());
         if (run != m_runMarks.end() && !run->second.mark.empty())
             said.append(QString::fromStdString(run->second.mark));
         if (!said.isEmpty())
@@ -183,7 +193,8 @@ void EntryModel::setValue(const Item &item, std::string value)
     const QModelIndex row = indexOf(item);
     emit dataChanged(row, row, {Qt::AccessibleDescriptionRole});
     const Item *block = item.parent();
-    if (block && isAddonBlock(*block) && valueControlsFor(*block).nameItem == &item)
+    if (block && isAddonBlock(*block)
+        && (valueControlsFor(*block).nameItem == &item || sameName(item.name(), "disabled")))
         addonNameChanged(block);
 }
 
@@ -198,7 +209,8 @@ std::string EntryModel::applyChosenFile(const Item &path, std::string_view windo
 void EntryModel::addonNameChanged(const Item *block)
 {
     const QModelIndex index = indexOf(*block);
-    emit dataChanged(index, index, {AddonNameRole, Qt::AccessibleTextRole});
+    emit dataChanged(index, index,
+                     {AddonNameRole, SwitchedOffRole, Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole});
 }
 
 Item &EntryModel::appendAddonBlock(Mode mode)

@@ -32,6 +32,9 @@ public:
         // or its library is loaded, one word for after the block's name. No
         // data otherwise.
         RunningRole,
+        // An add-on block that is switched off (Disabled True): the word
+        // for after its name, "off". No data otherwise.
+        SwitchedOffRole,
     };
 
     // What the tree shows of a block while the simulator runs.
@@ -70,6 +73,8 @@ public:
     // The run marks of the latest look at the running programs, by block;
     // none when the simulator does not run. Dropped as findings are.
     void setRunMarks(std::unordered_map<const Item *, RunMark> marks);
+    // The word SwitchedOffRole gives, in the interface's language.
+    void setSwitchedOffWord(const QString &word) { m_switchedOffWord = word; }
 
     // Changes of the entry tree, each announced to the views.
     // Stores the value of `item`; for a block's Name the block's row changes.
@@ -90,6 +95,7 @@ private:
     // give again.
     void dropFindings();
 
+    QString m_switchedOffWord = QStringLiteral("off");
     EntryTree &m_tree;
     Mode m_mode = Mode::Exe;
     bool m_german = false;

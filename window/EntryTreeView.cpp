@@ -182,11 +182,17 @@ private:
         return lines.join(QLatin1Char('\n'));
     }
 
-    // "[runs]" after a block whose program runs, while the simulator does.
+    // "[off]" after a block that is switched off, "[runs]" after one whose
+    // program runs while the simulator does.
     [[nodiscard]] static QString runningOf(const QModelIndex &index)
     {
-        const QString word = index.data(EntryModel::RunningRole).toString();
-        return word.isEmpty() ? word : QLatin1Char('[') + word + QLatin1Char(']');
+        QString marks;
+        for (const int role : {int(EntryModel::SwitchedOffRole), int(EntryModel::RunningRole)}) {
+            const QString word = index.data(role).toString();
+            if (!word.isEmpty())
+                marks += (marks.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1Char('[') + word + QLatin1Char(']');
+        }
+        return marks;
     }
 
     [[nodiscard]] static bool hasFindings(const QModelIndex &index)

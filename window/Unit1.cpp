@@ -31,6 +31,7 @@
 
 #include "document/AddonBlocks.h"
 #include "document/ListLock.h"
+#include "document/Text.h"
 #include "document/PastedBlocks.h"
 #include "document/Vocabulary.h"
 #include "document/Save.h"
@@ -277,6 +278,7 @@ void TForm1::applyTexts()
     // Qt's own words, in its standard buttons and dialogs, speak the same language.
     useQtTranslations(texts.german);
     m_dialogs.setQuestionTitle(q(texts.confirmCaption));
+    m_model->setSwitchedOffWord(q(texts.switchedOffMark));
 }
 
 void TForm1::openList()
@@ -429,7 +431,13 @@ void TForm1::Edit1Change()
         if (const Item *s = selectedItem()) {
             std::string value = Edit1->text().toStdString();
             const bool changed = value != m_entries.value(*s);
+            // A Path given to a block that had none switches it on, as a
+            // program picked with "->" or dropped on the window does.
+            const bool pathGiven = changed && s->parent() && isAddonBlock(*s->parent())
+                                   && valueControlsFor(*s).browseButton && isBlank(m_entries.value(*s)) && !isBlank(value);
             m_model->setValue(*s, std::move(value));
+            if (pathGiven)
+                switchOn(*s->parent());
             // A block's Path, Name or Disabled decides what is found about it.
             if (changed && s->parent() && isAddonBlock(*s->parent()))
                 judge();
@@ -558,6 +566,14 @@ void TForm1::takeChosenFile(const Item *path, const std::string &windowsPath)
     }
     m_model->setValue(*path, windowsPath);
     ChosenFileName = m_model->applyChosenFile(*path, windowsPath);
+}
+
+void TForm1::switchOn(const Item &block)
+{
+    for (const auto &child : block.children()) {
+        if (sameName(child->name(), "disabled") && !child->hasChildren())
+            m_model->setValue(*child, std::string(FalseWord));
+    }
 }
 
 void TForm1::Button5Click()

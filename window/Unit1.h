@@ -133,6 +133,8 @@ private:
     // Writes the list after the save question's Yes, first asking what to do
     // when another program changed the file meanwhile. True once written.
     [[nodiscard]] bool saveList();
+    // Sets every Disabled of `block` to False.
+    void switchOn(const Item &block);
     // The list's writers' lock, taken at once or, while another Pellugo
     // writer holds it, waited for with a box that offers Cancel; null when
     // the user cancelled. Throws ListLockError.

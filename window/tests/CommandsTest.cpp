@@ -57,6 +57,8 @@ private slots:
 
     void newAddOn_data();
     void newAddOn();
+    void aTypedPathSwitchesTheNewBlockOnAndOffIsMarked_data();
+    void aTypedPathSwitchesTheNewBlockOnAndOffIsMarked();
     void delAddOn_data();
     void delAddOn();
     void delAddOnWithoutSelection();
@@ -139,6 +141,48 @@ void CommandsTest::newAddOn()
     QVERIFY(!form.CheckBox1->isVisible());
     QVERIFY(!form.Button3->isVisible());
     QVERIFY(run.dialogs.errors.isEmpty());
+}
+
+void CommandsTest::aTypedPathSwitchesTheNewBlockOnAndOffIsMarked_data()
+{
+    QTest::addColumn<std::uint32_t>("language");
+    QTest::addColumn<QString>("off");
+    QTest::newRow("English") << English << "off";
+    QTest::newRow("German") << German << "aus";
+}
+
+// New AddOn makes a block that is switched off, and the tree says so after
+// its name and to a screen reader; a Path typed or pasted into it switches
+// it on, as a program picked with "->" or dropped does, and it is saved so.
+void CommandsTest::aTypedPathSwitchesTheNewBlockOnAndOffIsMarked()
+{
+    QFETCH(std::uint32_t, language);
+    QFETCH(QString, off);
+
+    FormFixture run;
+    run.writeLaunchFile(launchXml(Header));
+    TForm1 &form = run.start({}, language);
+    QVERIFY(run.showActive());
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    const Item &added = *run.entries().roots().back();
+    const QModelIndex block = form.model()->indexOf(added);
+    QCOMPARE(block.data(EntryModel::SwitchedOffRole).toString(), off);
+    QVERIFY(block.data(Qt::AccessibleDescriptionRole).toString().split('\n').contains(off));
+
+    run.click("Launch.Addon[1]/Path");
+    QTest::keyClicks(form.Edit1, "C:\\Tools\\typed.exe");
+    QCOMPARE(run.value("Launch.Addon[1]/Disabled"), std::string("False"));
+    QCOMPARE(block.data(EntryModel::SwitchedOffRole), QVariant());
+
+    // Switched off by hand again, it stays off while its Path is edited.
+    run.click("Launch.Addon[1]/Disabled");
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton, {}, QPoint(6, form.CheckBox1->height() / 2));
+    QVERIFY(form.CheckBox1->isChecked());
+    run.click("Launch.Addon[1]/Path");
+    QCOMPARE(run.value("Launch.Addon[1]/Disabled"), std::string("True"));
+    QCOMPARE(block.data(EntryModel::SwitchedOffRole).toString(), off);
+    QTest::keyClicks(form.Edit1, "x");
+    QCOMPARE(run.value("Launch.Addon[1]/Disabled"), std::string("True"));
 }
 
 void CommandsTest::delAddOn_data()
