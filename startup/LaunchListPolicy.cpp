@@ -1,5 +1,6 @@
 #include "startup/LaunchListPolicy.h"
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 #include <utility>
@@ -162,6 +163,11 @@ ChosenPath chosenPath(const StartupState &state, const std::filesystem::path &ho
         windowsPath = windowsPathFor(state, hostPath);
     else if (!(windowsPath = state.paths->reachableWindowsPathFor(hostPath)))
         return {std::nullopt, unreachableFileMessage(state.texts, pathText(hostPath), pathText(*state.winePrefix))};
+    // A line break in a value would split the list's line; no Windows name
+    // holds one, nor any other control character.
+    if (std::any_of(windowsPath->begin(), windowsPath->end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        return {std::nullopt, controlCharacterMessage(state.texts, pathText(hostPath))};
     // A Linux name may hold what a Windows one cannot: written as it is, the
     // list would name another file, or none.
     if (state.paths) {
@@ -175,7 +181,14 @@ ChosenPath chosenPath(const StartupState &state, const std::filesystem::path &ho
 ChosenPath droppedPath(const StartupState &state, const fs::path &hostPath)
 {
     std::error_code error;
-    if (!fs::is_regular_file(hostPath, error) || !isAddonFileName(state.mode, pathText(hostPath.filename())))
+    const fs::file_status status = fs::status(hostPath, error);
+    if (!fs::is_regular_file(status)) {
+        const NotAFile what = !fs::exists(status)         ? NotAFile::Missing
+                              : fs::is_directory(status) ? NotAFile::Folder
+                                                          : NotAFile::Other;
+        return {std::nullopt, notAFileMessage(state.texts, pathText(hostPath), what)};
+    }
+    if (!isAddonFileName(state.mode, pathText(hostPath.filename())))
         return {std::nullopt, wrongFileKindMessage(state.texts, pathText(hostPath), state.mode)};
     return chosenPath(state, hostPath);
 }

@@ -287,6 +287,34 @@ std::string forbiddenNameMessage(const Texts &texts, std::string_view file, std:
         + "choose another file.";
 }
 
+std::string notAFileMessage(const Texts &texts, std::string_view file, NotAFile what)
+{
+    const std::string name(file);
+    if (texts.german) {
+        switch (what) {
+        case NotAFile::Missing: return name + " wurde nicht hinzugefügt: Die Datei gibt es nicht.";
+        case NotAFile::Folder: return name + " wurde nicht hinzugefügt: Das ist ein Ordner, kein Programm.";
+        case NotAFile::Other: return name + " wurde nicht hinzugefügt: Das ist keine Datei (eine Pipe oder ein Gerät).";
+        }
+    }
+    switch (what) {
+    case NotAFile::Missing: return name + " was not added: there is no such file.";
+    case NotAFile::Folder: return name + " was not added: it is a folder, not a program.";
+    case NotAFile::Other: return name + " was not added: it is no file (a pipe or a device).";
+    }
+    return {};
+}
+
+std::string controlCharacterMessage(const Texts &texts, std::string_view file)
+{
+    if (texts.german)
+        return "Der Simulator könnte " + std::string(file) + " nicht erreichen: Der Name enthält einen Zeilenumbruch "
+            + "oder ein anderes Steuerzeichen, das in Windows-Namen nicht vorkommen darf. Benennen Sie die Datei um "
+            + "oder wählen Sie eine andere.";
+    return "The simulator could not reach " + std::string(file) + ": its name holds a line break or another "
+        + "control character, which Windows does not allow in a name. Rename it or choose another file.";
+}
+
 std::string wrongFileKindMessage(const Texts &texts, std::string_view file, Mode mode)
 {
     const bool dll = mode == Mode::Dll;

@@ -84,6 +84,15 @@ enum class ChangeKind { Changed, Deleted, Created };
 // Why the file `file`, picked in the browse dialog or given as a path, is
 // not taken: its name part `name` holds `character`, which a Windows name
 // cannot hold, so the simulator would look for another file or none.
+// Why a dropped `file` is no file to add: it is not there, it is a folder,
+// or it is something else than a file (a pipe, a device).
+enum class NotAFile { Missing, Folder, Other };
+[[nodiscard]] std::string notAFileMessage(const Texts &texts, std::string_view file, NotAFile what);
+
+// A picked or dropped file whose name holds a line break or another control
+// character, which no name of Windows and no value of a list may hold.
+[[nodiscard]] std::string controlCharacterMessage(const Texts &texts, std::string_view file);
+
 [[nodiscard]] std::string forbiddenNameMessage(const Texts &texts, std::string_view file, std::string_view name,
                                                char character);
 

@@ -336,7 +336,6 @@ TEST(ChoosingPolicy, ADroppedFileIsTakenOnlyWhenItIsOfTheListsKind)
         {"library, exe.xml", exe, library, nullptr},
         {"program, dll.xml", dll, program, nullptr},
         {"script", exe, script, nullptr},
-        {"folder named like a program", exe, folder, nullptr},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
@@ -353,9 +352,29 @@ TEST(ChoosingPolicy, ADroppedFileIsTakenOnlyWhenItIsOfTheListsKind)
               script.string() + " was not added: exe.xml starts programs, files ending in .exe.");
     EXPECT_EQ(droppedPath(germanDll, program).refusal,
               program.string() + " wurde nicht hinzugefügt: Die dll.xml lädt Bibliotheken, Dateien mit der Endung .dll.");
+    // What is no file at all is said to be that, whatever its name.
+    EXPECT_EQ(droppedPath(exe, folder).refusal, folder.string() + " was not added: it is a folder, not a program.");
+    EXPECT_EQ(droppedPath(exe, tools / "gone.exe").refusal,
+              (tools / "gone.exe").string() + " was not added: there is no such file.");
+#ifndef _WIN32
+    const fs::path pipe = tools / "pipe.exe";
+    ASSERT_TRUE(makePipe(pipe));
+    EXPECT_EQ(droppedPath(exe, pipe).refusal, pipe.string() + " was not added: it is no file (a pipe or a device).");
+#endif
     // Of the right kind, it must still be within the simulator's reach.
     EXPECT_EQ(droppedPath(exe, outside).refusal, chosenPath(exe, outside).refusal);
     EXPECT_NE(droppedPath(exe, outside).refusal, "");
+    // A name with a line break or a tab would split or bend the list's
+    // line: refused as pellugo-cli refuses such a --path.
+    for (const char *name : {"two\nlines.exe", "tab\there.exe", "bell\x07.exe"}) {
+        const fs::path odd = prefix.touch(tools / name);
+        for (const ChosenPath &taken : {droppedPath(exe, odd), chosenPath(exe, odd)}) {
+            EXPECT_EQ(taken.windowsPath, std::nullopt) << name;
+            EXPECT_EQ(taken.refusal, "The simulator could not reach " + odd.string()
+                                         + ": its name holds a line break or another control character, which "
+                                           "Windows does not allow in a name. Rename it or choose another file.");
+        }
+    }
 }
 
 // The judge is told which simulator's folder holds the list, where that
