@@ -16,9 +16,20 @@ fs::path AtomicFile::resolveLink(const fs::path &file, Links links)
 {
     std::error_code error;
     if (links == Links::Follow && fs::is_symlink(fs::symlink_status(file, error))) {
-        fs::path target = fs::weakly_canonical(file, error);
+        fs::path target = fs::canonical(file, error);
         if (!error)
             return target;
+        // A link to a file that is not there yet: the file is made where the
+        // link points, so that the link stays a link (and a folder that is
+        // not there is said to be missing), rather than a regular file
+        // taking the link's place.
+        fs::path pointed = fs::read_symlink(file, error);
+        if (!error) {
+            if (pointed.is_relative())
+                pointed = file.parent_path() / pointed;
+            target = fs::weakly_canonical(pointed, error);
+            return error ? pointed.lexically_normal() : target;
+        }
     }
     return file;
 }

@@ -127,6 +127,23 @@ TEST(Links, ToAFileAreReadAsThatFileAndToAnythingElseRefused)
     EXPECT_THROW(SaveTree(tree, DocumentValues{}, folder / "piped.xml"), SaveError);
     EXPECT_TRUE(fs::is_fifo(folder / "pipe"));
     EXPECT_TRUE(fs::is_symlink(folder / "piped.xml"));
+
+    // A link to a list that is not there yet: the list is made where it
+    // points and the link stays; pointing into a folder that is missing,
+    // nothing is written and the folder is named.
+    fs::create_directory(folder / "real");
+    fs::create_symlink("real/new.xml", folder / "new.xml");
+    SaveTree(tree, DocumentValues{}, folder / "new.xml");
+    EXPECT_TRUE(fs::is_symlink(folder / "new.xml"));
+    EXPECT_TRUE(fs::is_regular_file(folder / "real" / "new.xml"));
+    fs::create_symlink("gone/new.xml", folder / "lost.xml");
+    try {
+        SaveTree(tree, DocumentValues{}, folder / "lost.xml");
+        ADD_FAILURE() << "written";
+    } catch (const SaveError &error) {
+        EXPECT_NE(std::string(error.what()).find((folder / "gone").string()), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(fs::is_symlink(folder / "lost.xml"));
 }
 
 // What a link at a side copy's name points to.
