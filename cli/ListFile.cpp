@@ -7,6 +7,7 @@
 #include "document/Save.h"
 #include "document/Utf8.h"
 #include "startup/LaunchListPolicy.h"
+#include "startup/Texts.h"
 
 namespace pellugo {
 
@@ -95,6 +96,8 @@ void reportDone(const ListSession &session, const std::vector<std::string> &done
         report << file << ": the damaged original was kept in " << pathText(*session.keptOriginal()) << '\n';
     for (const std::string &line : done)
         report << file << ": " << line << '\n';
+    if (const std::uintmax_t others = session.otherNamesKeptOld(); others > 0)
+        report << file << ": " << otherNamesMessage(Texts(), others) << '\n';
 }
 
 } // namespace

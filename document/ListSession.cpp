@@ -42,6 +42,10 @@ SaveOutcome writeOver(const fs::path &list, std::string_view bytes, const FileSt
             (void)keepChangedCopy(list);
     }
     keep();
+    // A hard link at another name stays with the version replaced.
+    std::error_code error;
+    const std::uintmax_t names = fs::hard_link_count(list, error);
+    outcome.otherNames = !error && names > 1 ? names - 1 : 0;
     out.commit();
     outcome.saved = true;
     return outcome;
@@ -151,6 +155,7 @@ SaveOutcome ListSession::save(const EntryTree &tree, const DocumentValues &value
     if (outcome.saved) {
         m_stamp = stampOfBytes(bytes);
         m_copiesKept = true;
+        m_otherNames = outcome.otherNames;
     }
     return outcome;
 }

@@ -12,6 +12,7 @@
 // a list open for as long as the user works on it, from its check for
 // changes until the new version is in place.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -65,6 +66,9 @@ struct SaveOutcome {
     // read, and the list as it is now, for the user to accept overwriting.
     DiskChange change = DiskChange::None;
     FileStamp found;
+    // When saved: how many other names (hard links) the file had, which
+    // keep the version it replaced; 0 for none.
+    std::uintmax_t otherNames = 0;
 };
 
 class ListSession {
@@ -136,6 +140,10 @@ public:
     // version written. Throws SaveError, FileWriteError; nothing is written
     // then.
     [[nodiscard]] SaveOutcome save(const EntryTree &tree, const DocumentValues &values, const SaveRequest &request);
+    // How many other names (hard links) the list had when save() replaced
+    // it: they keep the version before, as a rename gives the list's name a
+    // file of its own. 0 for none.
+    [[nodiscard]] std::uintmax_t otherNamesKeptOld() const { return m_otherNames; }
     // Where save() or keepCopies() kept the damaged original; nothing when
     // neither kept one.
     [[nodiscard]] const std::optional<std::filesystem::path> &keptOriginal() const { return m_keptOriginal; }
@@ -159,6 +167,7 @@ private:
     bool m_copiesKept = false;
     std::optional<std::filesystem::path> m_keptOriginal;
     std::string m_windowsName;  // taken by a list whose recovered entries are accepted
+    std::uintmax_t m_otherNames = 0;
 };
 
 // Replaces the list `read` was read from with `bytes`, as ListSession::save

@@ -287,6 +287,16 @@ std::string forbiddenNameMessage(const Texts &texts, std::string_view file, std:
         + "choose another file.";
 }
 
+std::string otherNamesMessage(const Texts &texts, std::uintmax_t others)
+{
+    if (texts.german)
+        return "Die Liste hatte " + (others == 1 ? std::string("einen weiteren Namen") : std::to_string(others) + " weitere Namen")
+            + " (einen harten Link), der die Fassung vor dem Speichern behält: Von nun an sind es getrennte Dateien.";
+    return "The list had " + (others == 1 ? std::string("another name") : std::to_string(others) + " other names")
+        + " (a hard link), which " + (others == 1 ? "keeps" : "keep")
+        + " the version before this save: from now on they are separate files.";
+}
+
 std::string notAFileMessage(const Texts &texts, std::string_view file, NotAFile what)
 {
     const std::string name(file);

@@ -84,6 +84,10 @@ enum class ChangeKind { Changed, Deleted, Created };
 // Why the file `file`, picked in the browse dialog or given as a path, is
 // not taken: its name part `name` holds `character`, which a Windows name
 // cannot hold, so the simulator would look for another file or none.
+// After a save that gave the list's name a file of its own: the list had
+// `others` other names (hard links), which keep the version before.
+[[nodiscard]] std::string otherNamesMessage(const Texts &texts, std::uintmax_t others);
+
 // Why a dropped `file` is no file to add: it is not there, it is a folder,
 // or it is something else than a file (a pipe, a device).
 enum class NotAFile { Missing, Folder, Other };

@@ -835,8 +835,11 @@ bool TForm1::saveList()
                 return false;
             attempt = saveLaunchList(m_entries, m_state, m_opened, *lock, overwrite);
         }
-        if (attempt.saved)
+        if (attempt.saved) {
+            if (attempt.otherNames > 0)
+                m_dialogs.message(this, q(otherNamesMessage(m_state.texts, attempt.otherNames)));
             return true;
+        }
         // Another program wrote the list meanwhile: never over it unasked.
         const ChangedQuestion question = changedQuestion(attempt.change, m_state);
         switch (m_dialogs.askChoice(this, q(question.text), q(question.overwrite), q(question.reload),

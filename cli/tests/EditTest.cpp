@@ -269,6 +269,24 @@ TEST(Add, TwiceLeavesOneBlockAndTheSameBytes)
     EXPECT_EQ(readBytes(list), once);
 }
 
+// A save gives the list's name a file of its own: another name of the same
+// file (a hard link) keeps the version before, and the writer says so.
+TEST(Add, SaysWhenAnotherNameOfTheListKeepsTheOldVersion)
+{
+    TempFolder folder;
+    const std::string list = folder.write("exe.xml", ExeList).string();
+    fs::create_hard_link(list, folder / "linked.xml");
+    const CliRun run = runIn(folder, {"add", "--file", list, "--name", "Scenery", "--path", "C:\\Scenery\\tool.exe"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(list + ": The list had another name (a hard link), which keeps the version before this "
+                                  "save: from now on they are separate files.\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(readBytes(folder / "linked.xml"), ExeList);
+    // Alone now, the next save says nothing of it.
+    EXPECT_EQ(runIn(folder, {"remove", "--file", list, "--name", "Scenery"}).out.find("another name"), std::string::npos);
+}
+
 // What each writing verb would write, printed instead: the same bytes the
 // real run then writes, and nothing on disk before it.
 TEST(DryRun, PrintsTheBytesTheRunWritesAndWritesNothing)
