@@ -1,5 +1,7 @@
 #include "document/SideCopies.h"
 
+#include <fstream>
+
 #include <algorithm>
 #include <cstdio>
 #include <chrono>
@@ -519,6 +521,26 @@ bool isPlainFile(const fs::path &file)
 
 } // namespace
 
+namespace {
+
+// True when the start of `file` names the launch list's root, in one or two
+// bytes a character: enough to tell a copy of a list from another file.
+bool holdsLaunchListRoot(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string start(4096, '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(in.gcount()));
+    std::string narrow;
+    for (const char c : start) {
+        if (c != '\0')
+            narrow += c;
+    }
+    return narrow.find("SimBase.Document") != std::string::npos;
+}
+
+} // namespace
+
 std::vector<SideCopy> sideCopiesOf(const fs::path &list)
 {
     std::vector<SideCopy> copies;
@@ -535,6 +557,22 @@ std::vector<SideCopy> sideCopiesOf(const fs::path &list)
         add(SideCopyKind::DatedBackup, *path);
 
     const fs::path folder = list.parent_path();
+    // A dated backup the record does not know (the record lost, the folder
+    // copied) is still one to list, by its name and its content: a file of
+    // that name that holds no launch list is someone else's. Only the
+    // record's are ever removed.
+    {
+        const fs::path backupFolder = backupPath(list).parent_path();
+        const std::u8string stem = backupStem(list);
+        std::error_code error;
+        for (fs::directory_iterator entry(backupFolder.empty() ? fs::path(".") : backupFolder, error), end;
+             !error && entry != end; entry.increment(error)) {
+            const fs::path path = backupFolder / entry->path().filename();
+            if (datedParts(stem, entry->path().filename().u8string()) && isPlainFile(path)
+                && std::find(dated.begin(), dated.end(), path) == dated.end() && holdsLaunchListRoot(path))
+                add(SideCopyKind::DatedBackup, path);
+        }
+    }
     const std::u8string name = list.filename().u8string();
     const std::pair<SideCopyKind, std::u8string_view> kinds[] = {{SideCopyKind::Unreadable, u8"unreadable"},
                                                                  {SideCopyKind::Changed, u8"changed"}};

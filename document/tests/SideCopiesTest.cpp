@@ -262,6 +262,17 @@ TEST_F(BackupHistory, SideCopiesOfAListNewestFirst)
                       "dated exe.2026-12-15-0601.bak\n"
                       "changed exe.xml.changed\n");
     EXPECT_TRUE(sideCopiesOf(folder / "other.xml").empty());
+
+    // With the record lost, the dated backups are listed by their names and
+    // what they hold; the look-alike, no list, is still not one of them.
+    fs::remove(folder / ".exe.bak.history");
+    folder.write("exe.2026-12-15-0603.bak", "<SimBase.Document><A>1</A></SimBase.Document>");
+    std::string unrecorded;
+    for (const SideCopy &copy : sideCopiesOf(folder / "exe.xml")) {
+        if (copy.kind == SideCopyKind::DatedBackup)
+            unrecorded += copy.path.filename().string() + "\n";
+    }
+    EXPECT_EQ(unrecorded, "exe.2026-12-15-0603.bak\n");
 }
 
 // Whether a backup is written again, told by what is on disk: a backup
