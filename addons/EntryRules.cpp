@@ -310,7 +310,8 @@ private:
             return;
         // A device or a pipe is no program, and reading one could wait forever.
         if (!fs::is_regular_file(status)) {
-            add(RuleId::NotAWindowsProgram, position, &block, windowsPath);
+            add(RuleId::ProgramUnreadable, position, &block, windowsPath,
+                m_context.german ? "keine Datei, sondern eine Pipe oder ein Gerät" : "no file but a pipe or a device");
             return;
         }
         std::string readError;

@@ -26,6 +26,18 @@ std::uint32_t littleEndian(std::string_view bytes, std::size_t at, std::size_t s
     return value;
 }
 
+// The PE signature and file header at the start of `bytes`.
+ProgramHeader fileHeaderAt(std::string_view bytes)
+{
+    ProgramHeader header;
+    if (bytes.size() < FileHeaderEnd || bytes.substr(0, 4) != std::string_view("PE\0\0", 4))
+        return header;
+    header.machine = static_cast<std::uint16_t>(littleEndian(bytes, MachineOffset, 2));
+    const auto characteristics = littleEndian(bytes, CharacteristicsOffset, 2);
+    header.kind = characteristics & ImageFileDll ? ProgramHeader::Kind::Library : ProgramHeader::Kind::Program;
+    return header;
+}
+
 } // namespace
 
 ProgramHeader programHeaderOf(std::string_view start)
@@ -42,10 +54,7 @@ ProgramHeader programHeaderOf(std::string_view start)
     // program, a 16-bit "NE" one): nothing Windows starts as a program today.
     if (start.size() < pe + FileHeaderEnd || start.substr(pe, 4) != std::string_view("PE\0\0", 4))
         return header;
-    header.machine = static_cast<std::uint16_t>(littleEndian(start, pe + MachineOffset, 2));
-    const auto characteristics = littleEndian(start, pe + CharacteristicsOffset, 2);
-    header.kind = characteristics & ImageFileDll ? ProgramHeader::Kind::Library : ProgramHeader::Kind::Program;
-    return header;
+    return fileHeaderAt(start.substr(pe));
 }
 
 ProgramHeader readProgramHeader(const std::filesystem::path &file, std::string &error)
@@ -63,7 +72,21 @@ ProgramHeader readProgramHeader(const std::filesystem::path &file, std::string &
         return {};
     }
     start.resize(static_cast<std::size_t>(in.gcount()));
-    return programHeaderOf(start);
+    const ProgramHeader header = programHeaderOf(start);
+    if (header.kind != ProgramHeader::Kind::Beyond)
+        return header;
+    // A header further in than linkers put it (an installer's stub, a
+    // packer): read where e_lfanew points, and no more than the file header.
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(littleEndian(start, NewHeaderOffset, 4)));
+    std::string at(FileHeaderEnd, '\0');
+    in.read(at.data(), static_cast<std::streamsize>(at.size()));
+    if (in.bad()) {
+        error = "it cannot be read";
+        return {};
+    }
+    at.resize(static_cast<std::size_t>(in.gcount()));
+    return fileHeaderAt(at);
 }
 
 } // namespace pellugo

@@ -35,8 +35,10 @@ struct ProgramHeader {
 // Reads the header from the first bytes of a file (all of it when shorter).
 [[nodiscard]] ProgramHeader programHeaderOf(std::string_view start);
 
-// The header of the regular file `file`; when it cannot be read, `error` says why
-// in the system's words and the header is NotWindows.
+// The header of the regular file `file`, read where its MZ header points
+// even past ProgramHeaderBytes (Beyond is never the answer); when it cannot
+// be read, `error` says why in the system's words and the header is
+// NotWindows.
 [[nodiscard]] ProgramHeader readProgramHeader(const std::filesystem::path &file, std::string &error);
 
 } // namespace pellugo

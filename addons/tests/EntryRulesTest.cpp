@@ -154,9 +154,11 @@ const JudgeCase Rows[] = {
      launchList(block(R"(C:\Addons\tool.py)") + block(R"(C:\Addons\Start.BAT)") + block(R"(C:\Addons\tool.py.exe)")),
      {{RuleId::ScriptNotProgram, 1}, {RuleId::ScriptNotProgram, 2}, {RuleId::ProgramMissing, 2},
       {RuleId::ProgramMissing, 3}}},
+    // A pipe named like a program is no file to read, not a file of the
+    // wrong kind.
     {{"NotAWindowsProgram"}, Mode::Exe, nullptr, false,
      launchList(block(R"(C:\Addons\readme.exe)") + block(R"(C:\Addons\dos.exe)") + block(R"(C:\Addons\pipe.exe)")),
-     {{RuleId::NotAWindowsProgram, 1}, {RuleId::NotAWindowsProgram, 2}, {RuleId::NotAWindowsProgram, 3}}},
+     {{RuleId::NotAWindowsProgram, 1}, {RuleId::NotAWindowsProgram, 2}, {RuleId::ProgramUnreadable, 3}}},
     {{"LibraryInExeList"}, Mode::Exe, "p3d5", false, launchList(block(R"(C:\Addons\lib64.dll)")),
      {{RuleId::LibraryInExeList, 1}}},
     {{"ProgramInDllList"}, Mode::Dll, "p3d5", false, launchList(block(R"(C:\Addons\program64.exe)")),

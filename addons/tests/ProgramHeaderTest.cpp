@@ -1,9 +1,11 @@
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "document/tests/support/TableTest.h"
+#include "document/tests/support/TempFolder.h"
 #include "addons/ProgramHeader.h"
 #include "addons/tests/support/ProgramBytes.h"
 
@@ -71,6 +73,29 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{{"PointerPastWhatIsRead"}, mzPointingAt(ProgramHeaderBytes - 23), Kind::Beyond, 0},
         HeaderCase{{"PointerAtTheTopOfItsRange"}, mzPointingAt(0xFFFFFFFF), Kind::Beyond, 0}),
     RowLabel());
+
+// Read from a file, a header further in than the first bytes is looked for
+// where it is said to be: a program stays a program, a pointer to nothing
+// is no Windows program.
+TEST(ProgramFiles, AHeaderPastTheFirstBytesIsReadWhereItStands)
+{
+    const TempFolder folder;
+    const struct {
+        std::string bytes;
+        Kind kind;
+    } files[] = {
+        {programBytes(MachineAmd64, true, 8192), Kind::Library},
+        {programBytes(MachineI386, false, 8192), Kind::Program},
+        {mzPointingAt(8192, 4096), Kind::NotWindows},
+        {mzPointingAt(0xFFFFFFFF), Kind::NotWindows},
+    };
+    for (const auto &file : files) {
+        const std::filesystem::path path = folder.write("far.exe", file.bytes);
+        std::string error;
+        EXPECT_EQ(readProgramHeader(path, error).kind, file.kind) << file.bytes.size();
+        EXPECT_EQ(error, "");
+    }
+}
 
 } // namespace
 } // namespace pellugo
