@@ -59,6 +59,9 @@ std::optional<std::string> textFault(std::string_view text)
             return "is not valid UTF-8";
         if (*c < 0x20 || *c == 0x7F)
             return "holds a control character";
+        // No XML document may hold these, so no list could be saved with them.
+        if (*c == 0xFFFE || *c == 0xFFFF)
+            return "holds U+" + std::string(*c == 0xFFFE ? "FFFE" : "FFFF") + ", a character XML cannot hold";
     }
     return std::nullopt;
 }

@@ -124,8 +124,11 @@ std::optional<std::string> wrongRequest(const EditRequest &request, Mode mode)
             + std::string(element.name);
     };
     if (request.verb == "add") {
-        if (request.path.empty())
+        // Blanks alone name no program, as an empty value names none.
+        if (isBlank(request.path))
             return "add takes a --path that is not empty";
+        if (isBlank(request.name))
+            return "add takes a --name that is not empty";
         const std::tuple<bool, AddonField, const char *> flags[] = {
             {request.args.has_value(), AddonField::CommandLine, "--args"},
             {request.newConsole.has_value(), AddonField::NewConsole, "--new-console"},
@@ -163,7 +166,7 @@ std::optional<std::string> wrongRequest(const EditRequest &request, Mode mode)
             return std::string(element->name) + " takes True or False, not \"" + request.value + "\"";
         // A block without a program or without a name is no add-on the simulator can start.
         if ((element == &addonElement(AddonField::Path) || element == &addonElement(AddonField::Name))
-            && request.value.empty())
+            && isBlank(request.value))
             return "set takes a " + std::string(element->name) + " that is not empty";
     }
     return std::nullopt;

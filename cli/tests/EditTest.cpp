@@ -162,6 +162,15 @@ INSTANTIATE_TEST_SUITE_P(
                  std::nullopt, "FILE: set takes a Path that is not empty"},
         EditCase{{"SetEmptyNameIsWrong"}, "exe.xml", ExeList, {"set", "--file", "FILE", "--index", "1", "name", ""}, 2,
                  std::nullopt, "FILE: set takes a Name that is not empty"},
+        // Blanks alone are as empty.
+        EditCase{{"SetBlankPathIsWrong"}, "exe.xml", ExeList, {"set", "--file", "FILE", "--index", "1", "Path", "  "},
+                 2, std::nullopt, "FILE: set takes a Path that is not empty"},
+        EditCase{{"AddBlankPathIsWrong"}, "exe.xml", ExeList,
+                 {"add", "--file", "FILE", "--name", "A", "--path", " "}, 2, std::nullopt,
+                 "FILE: add takes a --path that is not empty"},
+        EditCase{{"AddBlankNameIsWrong"}, "exe.xml", ExeList,
+                 {"add", "--file", "FILE", "--name", "", "--path", "C:\\a.exe"}, 2, std::nullopt,
+                 "FILE: add takes a --name that is not empty"},
         // Values written as CDATA are the same Name and Path.
         EditCase{{"AddSamePathAsCDataUpdatesInPlace"}, "exe.xml", CDataList,
                  {"add", "--file", "FILE", "--name", "Radio", "--path", "C:\\Tools\\radio.exe", "--disabled"}, 0,
@@ -466,6 +475,9 @@ TEST(WrongText, IsRefusedBeforeTheListIsTouched)
         {{"set", "--file", list, "--index", "1", "Path", "C:\\Z\xFCrich.exe"}, "VALUE is not valid UTF-8"},
         {{"add", "--file", (folder / "new.xml").string(), "--name", "N", "--path", "C:\\n.exe", "--args", "-a\t-b"},
          "--args holds a control character"},
+        {{"set", "--file", list, "--index", "1", "Name", "odd\xEF\xBF\xBE"}, "VALUE holds U+FFFE, a character XML cannot hold"},
+        {{"add", "--file", list, "--name", "odd\xEF\xBF\xBF", "--path", "C:\\n.exe"},
+         "--name holds U+FFFF, a character XML cannot hold"},
     };
     for (const auto &[args, says] : runs) {
         const CliRun run = runIn(folder, args);
