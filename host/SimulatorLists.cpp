@@ -1,6 +1,7 @@
 #include "host/SimulatorLists.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <system_error>
 
@@ -16,6 +17,15 @@ bool isFile(const fs::path &path)
 {
     std::error_code ignored;
     return fs::is_regular_file(path, ignored);
+}
+
+// Something at a list's name: a file, or something a reader must be told it
+// cannot read (a folder, a pipe, a file it may not look at), never left out.
+bool somethingAt(const fs::path &path)
+{
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    return fs::exists(status) || error.value() == EACCES;
 }
 
 // Where the registry names a simulator's own folder: a value below
@@ -95,9 +105,13 @@ std::vector<LocationFacts> locationFactsOf(const Registry &registry, const PathM
             // No folder, no lists: the files are not looked up, which the
             // choice at start counts on to show quickly.
             if (location.exeList)
-                fact.exeList = fact.folderExists && isFile(paths.hostPathFor(fact.settingsFolder + std::string(launchFileNameOf(Mode::Exe))));
+                fact.exeList = fact.folderExists
+                               && somethingAt(paths.hostPathFor(fact.settingsFolder
+                                                                + std::string(launchFileNameOf(Mode::Exe))));
             if (location.dllList)
-                fact.dllList = fact.folderExists && isFile(paths.hostPathFor(fact.settingsFolder + std::string(launchFileNameOf(Mode::Dll))));
+                fact.dllList = fact.folderExists
+                               && somethingAt(paths.hostPathFor(fact.settingsFolder
+                                                                + std::string(launchFileNameOf(Mode::Dll))));
         } else {
             if (location.exeList)
                 fact.exeList = false;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "document/Load.h"
 #include "host/SimulatorLists.h"
 
 namespace pellugo {
@@ -16,6 +17,11 @@ namespace fs = std::filesystem;
 // The file's bytes; nothing when it cannot be read.
 std::optional<std::string> bytesOf(const fs::path &file)
 {
+    // A pipe or a device at the list's name is never read (it could wait
+    // forever), nor a file larger than any list.
+    std::error_code error;
+    if (!fs::is_regular_file(file, error) || fs::file_size(file, error) > MaxListBytes || error)
+        return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return std::nullopt;
@@ -181,6 +187,16 @@ ListChoiceTexts listChoiceTexts(const Texts &texts, Mode mode, bool designedList
     return choice;
 }
 
+void sayNoneFound(ListChoiceTexts &choice, const Texts &texts, Mode mode)
+{
+    const std::string file(launchFileNameOf(mode));
+    choice.intro = texts.german ? "Pellugo hat auf diesem Rechner keine Startliste eines bekannten Simulators gefunden "
+                                  "(in keinem der Ordner, die where --all zeigt). Sie können eine neue " + file
+                                      + " anlegen:"
+                                : "Pellugo found no launch list of a known simulator on this computer (in none of the "
+                                  "folders where --all shows). You can start a new " + file + ":";
+}
+
 StartupState runStartupWithChoice(const std::vector<std::string> &args, const Environment &env, const AskForList &ask)
 {
     StartupState state = runStartup(args, env);
@@ -197,6 +213,9 @@ StartupState runStartupWithChoice(const std::vector<std::string> &args, const En
         return state;
     std::error_code unknown;
     choice.texts = listChoiceTexts(state.texts, state.mode, !std::filesystem::exists(state.launchFile, unknown));
+    // Asked for with --choose and nothing found: said, not shown as a bare list.
+    if (choice.offers.size() == 1)
+        sayNoneFound(choice.texts, state.texts, state.mode);
     const std::optional<std::size_t> picked = ask(choice);
     // Escape and the new list keep the designed list, as it was settled.
     if (!picked || *picked >= choice.offers.size() || !choice.offers[*picked].location)

@@ -86,6 +86,10 @@ struct ListChoice {
 // says why it is asked.
 [[nodiscard]] ListChoiceTexts listChoiceTexts(const Texts &texts, Mode mode, bool designedListMissing);
 
+// The intro of a choice that offers only the new list: that no list of a
+// known simulator was found.
+void sayNoneFound(ListChoiceTexts &choice, const Texts &texts, Mode mode);
+
 // Asks the user: the index of the offer picked, nothing for Escape.
 using AskForList = std::function<std::optional<std::size_t>(const ListChoice &choice)>;
 

@@ -192,6 +192,31 @@ TEST(ListChoice, NoKnownListNoQuestion)
     });
     EXPECT_FALSE(asked);
     EXPECT_EQ(state.launchFile, prefix.driveC() / "users/pilot/AppData/Roaming/Microsoft/FSX/exe.xml");
+
+    // Asked for all the same, the choice says it found none.
+    std::optional<ListChoice> shown;
+    (void)runStartupWithChoice({"--choose"}, prefix.environment(), [&](const ListChoice &choice) {
+        shown = choice;
+        return std::optional<std::size_t>();
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->offers.size(), 1u);
+    EXPECT_EQ(shown->texts.intro.rfind("Pellugo found no launch list of a known simulator on this computer", 0), 0u)
+        << shown->texts.intro;
+}
+
+// What stands at a list's name and cannot be read (a folder, a pipe) is
+// offered all the same, as a list that cannot be read, never left out.
+TEST_F(ListChoiceInPrefix, WhatCannotBeReadIsOfferedAsSuch)
+{
+    fs::create_directories(m_roaming / "Lockheed Martin/Prepar3D v4/exe.xml");
+    (void)start({}, std::nullopt);
+    ASSERT_TRUE(asked);
+    const auto offer = std::find_if(asked->offers.begin(), asked->offers.end(), [](const ListOffer &each) {
+        return each.location && each.location->id == std::string_view("p3d4");
+    });
+    ASSERT_NE(offer, asked->offers.end());
+    EXPECT_EQ(offer->blocks, std::nullopt);
 }
 
 } // namespace
