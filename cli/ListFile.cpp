@@ -96,6 +96,9 @@ void reportDone(const ListSession &session, const std::vector<std::string> &done
         report << file << ": the damaged original was kept in " << pathText(*session.keptOriginal()) << '\n';
     for (const std::string &line : done)
         report << file << ": " << line << '\n';
+    for (const std::filesystem::path &temporary : session.removedTemporaries())
+        report << file << ": removed " << pathText(temporary)
+               << ", the unfinished version a writer that was stopped had left\n";
     if (const std::uintmax_t others = session.otherNamesKeptOld(); others > 0)
         report << file << ": " << otherNamesMessage(Texts(), others) << '\n';
 }

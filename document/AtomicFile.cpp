@@ -1,5 +1,7 @@
 #include "document/AtomicFile.h"
 
+#include <fstream>
+
 #include <charconv>
 #include <system_error>
 
@@ -32,6 +34,31 @@ fs::path AtomicFile::resolveLink(const fs::path &file, Links links)
         }
     }
     return file;
+}
+
+bool AtomicFile::holdsPellugosBytes(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string start(4096, '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(in.gcount()));
+    if (start.empty())
+        return true;
+    // A launch list in any of its encodings, one or two bytes a character.
+    std::string narrow;
+    for (const char c : start) {
+        if (c != '\0')
+            narrow += c;
+    }
+    if (narrow.find("SimBase.Document") != std::string::npos)
+        return true;
+    // The record of the backups: NAME, size and hash a line, tab apart.
+    const std::size_t tab = start.find('\t');
+    const std::size_t end = start.find('\n');
+    return tab != std::string::npos && end != std::string::npos && tab < end
+        && start.find_first_not_of("0123456789abcdef\t-/", start.find('\t', tab + 1)) >= end
+        && start.substr(tab + 1, start.find('\t', tab + 1) - tab - 1).find_first_not_of("0123456789")
+               == std::string::npos;
 }
 
 std::string AtomicFile::temporaryName(std::string_view fileName, unsigned long pid, unsigned n)

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pellugo {
 
@@ -54,6 +55,10 @@ public:
 
     // Appends to the new version.
     void write(std::string_view bytes);
+    // The temporaries a writer that was stopped left beside the file, which
+    // beginning this version removed: only those that hold what Pellugo
+    // writes (a launch list or its record), never another file of that name.
+    [[nodiscard]] const std::vector<std::filesystem::path> &removedTemporaries() const { return m_removed; }
     // Puts the new version in the file's place.
     void commit();
 
@@ -71,8 +76,12 @@ private:
     // nothing for any other name.
     static std::optional<unsigned long> temporaryOwner(std::string_view entry, std::string_view fileName);
     // Removes the temporaries of the file `fileName` in `folder` whose
-    // process is gone (names in the system's bytes; UTF-8 on Windows).
-    static void removeStaleTemporaries(const std::filesystem::path &folder, const std::string &fileName);
+    // process is gone and that hold what Pellugo writes (names in the
+    // system's bytes; UTF-8 on Windows), into m_removed.
+    void removeStaleTemporaries(const std::filesystem::path &folder, const std::string &fileName);
+    // True when `file` holds what Pellugo writes: nothing yet, a launch list
+    // (the list, its backup) or the record of its backups.
+    static bool holdsPellugosBytes(const std::filesystem::path &file);
 
     std::filesystem::path m_requested;
     std::filesystem::path m_file;
@@ -85,6 +94,7 @@ private:
     int m_fd = -1;                   // the temporary file
 #endif
     bool m_committed = false;
+    std::vector<std::filesystem::path> m_removed;
 };
 
 // Replaces `file` with `bytes` through an AtomicFile.

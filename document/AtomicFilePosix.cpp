@@ -63,8 +63,9 @@ void AtomicFile::removeStaleTemporaries(const fs::path &folder, const std::strin
             || ::kill(static_cast<pid_t>(*owner), 0) == 0 || errno != ESRCH)
             continue;
         struct stat found {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &found, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(found.st_mode))
-            (void)::unlinkat(::dirfd(dir), entry->d_name, 0);
+        if (::fstatat(::dirfd(dir), entry->d_name, &found, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(found.st_mode)
+            && holdsPellugosBytes(folder / entry->d_name) && ::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
+            m_removed.push_back(folder / entry->d_name);
     }
     ::closedir(dir);
 }

@@ -44,8 +44,9 @@ void AtomicFile::removeStaleTemporaries(const fs::path &folder, const std::strin
         if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
             continue;
         const std::optional<unsigned long> owner = temporaryOwner(utf8Of(found.cFileName), fileName);
-        if (owner && processIsGone(*owner))
-            (void)DeleteFileW((folder / found.cFileName).c_str());
+        const fs::path stale = folder / found.cFileName;
+        if (owner && processIsGone(*owner) && holdsPellugosBytes(stale) && DeleteFileW(stale.c_str()))
+            m_removed.push_back(stale);
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }

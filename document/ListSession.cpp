@@ -31,6 +31,7 @@ SaveOutcome writeOver(const fs::path &list, std::string_view bytes, const FileSt
         throw SaveError(error.what());
     }
     SaveOutcome outcome;
+    outcome.removedTemporaries = out.removedTemporaries();
     const FileStamp now = currentStamp(list);
     if (!now.sameContent(expected)) {
         outcome.change = diskChangeBetween(expected, now);
@@ -152,6 +153,7 @@ SaveOutcome ListSession::save(const EntryTree &tree, const DocumentValues &value
         else if (request.backup && m_read.fault() == ReadFault::None)
             writeBackup(list, m_read.bytes(), m_read.stamp().hash);
     });
+    m_removed = outcome.removedTemporaries;
     if (outcome.saved) {
         m_stamp = stampOfBytes(bytes);
         m_copiesKept = true;

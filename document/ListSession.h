@@ -69,6 +69,8 @@ struct SaveOutcome {
     // When saved: how many other names (hard links) the file had, which
     // keep the version it replaced; 0 for none.
     std::uintmax_t otherNames = 0;
+    // The temporaries of a writer that was stopped, removed on the way.
+    std::vector<std::filesystem::path> removedTemporaries;
 };
 
 class ListSession {
@@ -144,6 +146,9 @@ public:
     // it: they keep the version before, as a rename gives the list's name a
     // file of its own. 0 for none.
     [[nodiscard]] std::uintmax_t otherNamesKeptOld() const { return m_otherNames; }
+    // The temporaries a writer that was stopped had left beside the list,
+    // which save() removed.
+    [[nodiscard]] const std::vector<std::filesystem::path> &removedTemporaries() const { return m_removed; }
     // Where save() or keepCopies() kept the damaged original; nothing when
     // neither kept one.
     [[nodiscard]] const std::optional<std::filesystem::path> &keptOriginal() const { return m_keptOriginal; }
@@ -168,6 +173,7 @@ private:
     std::optional<std::filesystem::path> m_keptOriginal;
     std::string m_windowsName;  // taken by a list whose recovered entries are accepted
     std::uintmax_t m_otherNames = 0;
+    std::vector<std::filesystem::path> m_removed;
 };
 
 // Replaces the list `read` was read from with `bytes`, as ListSession::save

@@ -207,11 +207,15 @@ TEST(Temporaries, OnlyThoseOfGoneRunsForTheSameFileAreRemoved)
     ASSERT_TRUE(gone);
     const std::string dead = std::to_string(*gone);
     const std::string alive = std::to_string(::getpid());
-    const std::vector<std::string> removed = {
-        ".exe.xml.tmp-" + dead + "-0",
-        ".exe.xml.tmp-" + dead + "-12",
-        ".exe.bak.tmp-" + dead + "-3",
+    // Removed: a gone run's unfinished list, its empty start, its backup.
+    const std::vector<std::pair<std::string, std::string>> removedWith = {
+        {".exe.xml.tmp-" + dead + "-0", ListBytes},
+        {".exe.xml.tmp-" + dead + "-12", ""},
+        {".exe.bak.tmp-" + dead + "-3", std::string("\xFF\xFE<\0S\0i\0m\0B\0a\0s\0e\0.\0D\0o\0c\0u\0m\0e\0n\0t\0>\0", 36)},
     };
+    std::vector<std::string> removed;
+    for (const auto &[name, bytes] : removedWith)
+        removed.push_back(name);
     std::vector<std::string> kept = {
         ".exe.xml.tmp-" + alive + "-7",        // a run still going (this one)
         ".exe.xml.tmp-1-0",                    // pid 1 always runs
@@ -222,11 +226,12 @@ TEST(Temporaries, OnlyThoseOfGoneRunsForTheSameFileAreRemoved)
         ".exe.xml.tmp--" + dead + "-0",
         ".exe.xml.tmp-0-0",
         "exe.xml.tmp-" + dead + "-0",
+        ".exe.xml.tmp-" + dead + "-5",         // a gone run's name, but someone else's bytes
         ".exe.xml.tmp-" + dead + "-1",         // a folder
         ".exe.xml.tmp-" + dead + "-2",         // a link
     };
-    for (const std::string &name : removed)
-        folder.write(name, "left behind");
+    for (const auto &[name, bytes] : removedWith)
+        folder.write(name, bytes);
     for (std::size_t i = 0; i + 2 < kept.size(); ++i)
         folder.write(kept[i], "left behind");
     fs::create_directory(folder / kept[kept.size() - 2]);
