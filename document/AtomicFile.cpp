@@ -1,11 +1,11 @@
 #include "document/AtomicFile.h"
 
-#include <fstream>
-
 #include <charconv>
+#include <fstream>
 #include <system_error>
 
 #include "document/Utf8.h"
+#include "document/internal/FileReader.h"
 
 // The parts every platform shares; the temporary file itself is handled in
 // AtomicFilePosix.cpp or AtomicFileWindows.cpp.
@@ -38,27 +38,21 @@ fs::path AtomicFile::resolveLink(const fs::path &file, Links links)
 
 bool AtomicFile::holdsPellugosBytes(const fs::path &file)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::string start(4096, '\0');
-    in.read(start.data(), static_cast<std::streamsize>(start.size()));
-    start.resize(static_cast<std::size_t>(in.gcount()));
-    if (start.empty())
+    std::error_code error;
+    if (fs::file_size(file, error) == 0 && !error)
         return true;
-    // A launch list in any of its encodings, one or two bytes a character.
-    std::string narrow;
-    for (const char c : start) {
-        if (c != '\0')
-            narrow += c;
-    }
-    if (narrow.find("SimBase.Document") != std::string::npos)
+    if (holdsLaunchListRoot(file))
         return true;
     // The record of the backups: NAME, size and hash a line, tab apart.
-    const std::size_t tab = start.find('\t');
-    const std::size_t end = start.find('\n');
-    return tab != std::string::npos && end != std::string::npos && tab < end
-        && start.find_first_not_of("0123456789abcdef\t-/", start.find('\t', tab + 1)) >= end
-        && start.substr(tab + 1, start.find('\t', tab + 1) - tab - 1).find_first_not_of("0123456789")
-               == std::string::npos;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line))
+        return false;
+    const std::size_t tab = line.find('\t');
+    const std::size_t second = tab == std::string::npos ? std::string::npos : line.find('\t', tab + 1);
+    return second != std::string::npos && second > tab + 1
+        && line.find_first_not_of("0123456789", tab + 1) == second
+        && line.find_first_not_of("0123456789abcdef\t-", second + 1) == std::string::npos;
 }
 
 std::string AtomicFile::temporaryName(std::string_view fileName, unsigned long pid, unsigned n)

@@ -56,4 +56,18 @@ void FileReader::readPieces(const std::filesystem::path &file, const std::functi
     }
 }
 
+bool holdsLaunchListRoot(const std::filesystem::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string start(4096, '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(in.gcount()));
+    std::string narrow;
+    for (const char c : start) {
+        if (c != '\0')
+            narrow += c;
+    }
+    return narrow.find("SimBase.Document") != std::string::npos;
+}
+
 } // namespace pellugo

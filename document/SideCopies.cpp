@@ -521,26 +521,6 @@ bool isPlainFile(const fs::path &file)
 
 } // namespace
 
-namespace {
-
-// True when the start of `file` names the launch list's root, in one or two
-// bytes a character: enough to tell a copy of a list from another file.
-bool holdsLaunchListRoot(const fs::path &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::string start(4096, '\0');
-    in.read(start.data(), static_cast<std::streamsize>(start.size()));
-    start.resize(static_cast<std::size_t>(in.gcount()));
-    std::string narrow;
-    for (const char c : start) {
-        if (c != '\0')
-            narrow += c;
-    }
-    return narrow.find("SimBase.Document") != std::string::npos;
-}
-
-} // namespace
-
 std::vector<SideCopy> sideCopiesOf(const fs::path &list)
 {
     std::vector<SideCopy> copies;

@@ -30,4 +30,9 @@ private:
     std::uintmax_t m_read = 0;
 };
 
+// True when the first bytes of `file` name the launch list's root, in one or
+// two bytes a character: enough to tell a copy of a list, or an unfinished
+// one, from another file of such a name.
+[[nodiscard]] bool holdsLaunchListRoot(const std::filesystem::path &file);
+
 } // namespace pellugo
