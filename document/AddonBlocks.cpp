@@ -11,6 +11,8 @@ Item &appendCopy(EntryTree &to, Item *parent, const EntryTree &from, const Item 
 {
     Item &copy = parent ? to.appendChild(*parent, item.name(), from.value(item), item.kind())
                         : to.appendRoot(item.name(), from.value(item), item.kind());
+    if (const std::vector<Attribute> *attributes = from.attributes(item))
+        to.setAttributes(copy, *attributes);
     for (const auto &child : item.children())
         appendCopy(to, &copy, from, *child);
     return copy;

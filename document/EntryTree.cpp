@@ -81,6 +81,10 @@ Item &EntryTree::appendChild(Item &parent, std::string name, std::string value, 
 
 void EntryTree::remove(Item &item)
 {
+    if (!m_attributes.empty()) {
+        auto forget = [&](const Item &gone, std::size_t) { m_attributes.erase(&gone); };
+        walkFrom(item, 0, forget);
+    }
     const std::size_t removed = item.m_subtreeSize;
     m_values.erase(absoluteIndex(item), removed);
 
@@ -106,6 +110,7 @@ void EntryTree::swap(EntryTree &other) noexcept
     std::swap(m_values, other.m_values);
     m_names.swap(other.m_names);
     m_rootStarts.swap(other.m_rootStarts);
+    m_attributes.swap(other.m_attributes);
 }
 
 void EntryTree::clear()
@@ -114,7 +119,24 @@ void EntryTree::clear()
     m_values.clear();
     m_names.clear();
     m_rootStarts.clear();
+    m_attributes.clear();
     m_size = 0;
+}
+
+const std::vector<Attribute> *EntryTree::attributes(const Item &item) const
+{
+    if (m_attributes.empty())
+        return nullptr;
+    const auto found = m_attributes.find(&item);
+    return found == m_attributes.end() ? nullptr : &found->second;
+}
+
+void EntryTree::setAttributes(const Item &item, std::vector<Attribute> attributes)
+{
+    if (attributes.empty())
+        m_attributes.erase(&item);
+    else
+        m_attributes[&item] = std::move(attributes);
 }
 
 const std::string &EntryTree::value(const Item &item) const

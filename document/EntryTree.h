@@ -10,7 +10,9 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace pellugo {
@@ -83,6 +85,9 @@ private:
     std::deque<std::string> m_values;
 };
 
+// An element's attribute, or a namespace it declares ("xmlns:p"), as written.
+using Attribute = std::pair<std::string, std::string>;
+
 class EntryTree {
 public:
     EntryTree() = default;
@@ -103,6 +108,12 @@ public:
     void clear();
     // Exchanges all items and values with `other`.
     void swap(EntryTree &other) noexcept;
+
+    // The attributes an element was written with, in order; null for one
+    // without any. Lists rarely have any: they are kept beside the items,
+    // costing nothing where there are none, so that a save writes them back.
+    [[nodiscard]] const std::vector<Attribute> *attributes(const Item &item) const;
+    void setAttributes(const Item &item, std::vector<Attribute> attributes);
 
     // The value of `item`; throws IndexError when the lists are out of step.
     [[nodiscard]] const std::string &value(const Item &item) const;
@@ -156,6 +167,7 @@ private:
     std::size_t m_size = 0;
     ItemValues m_values;
     std::unordered_set<std::string> m_names;
+    std::unordered_map<const Item *, std::vector<Attribute>> m_attributes;
     // Where each of the first root-level items starts in the walk, filled
     // as absoluteIndex needs it: a list is mostly root-level blocks, and
     // counting every earlier one for each value would make reading all

@@ -40,6 +40,7 @@ public:
     std::optional<std::string> version;
     std::vector<OutsideNode> beforeRoot;
     std::vector<OutsideNode> afterRoot;
+    std::vector<std::pair<std::string, std::string>> rootAttributes;
 
     void startElement(std::string name, const xml::Attributes &attributes) override
     {
@@ -57,9 +58,15 @@ public:
             rootName = std::move(name);
             type = attributes.find("Type");
             version = attributes.find("version");
+            for (const auto &attribute : attributes.items) {
+                if (attribute.first != "Type" && attribute.first != "version")
+                    rootAttributes.push_back(attribute);
+            }
             return;
         }
         Item &item = AddNodeToTree(NodeKind::Element, std::move(name), std::string());
+        if (!attributes.items.empty())
+            m_tree.setAttributes(item, attributes.items);
         m_open.push_back(Element{&item, 0, {}});
     }
 
@@ -195,6 +202,7 @@ std::string buildTree(EntryTree &tree, DocumentValues &values, const std::string
         values.DocVersionValue = *builder.version;
     values.beforeRoot = std::move(builder.beforeRoot);
     values.afterRoot = std::move(builder.afterRoot);
+    values.rootAttributes = std::move(builder.rootAttributes);
     return headerLine(builder.rootName, values);
 }
 

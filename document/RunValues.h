@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include <utility>
 #include <vector>
 
 #include "document/EntryTree.h"
@@ -55,6 +56,9 @@ struct DocumentValues {
     // Comments and processing instructions around the root, in file order.
     std::vector<OutsideNode> beforeRoot;
     std::vector<OutsideNode> afterRoot;
+    // The root's attributes besides Type and version, and the namespaces it
+    // declares ("xmlns:p"), as written: a save writes them back.
+    std::vector<std::pair<std::string, std::string>> rootAttributes;
 };
 
 } // namespace pellugo

@@ -52,7 +52,7 @@ public:
     using Spill = std::function<void(std::string_view)>;
     // `first` is the absolute index of the first item written.
     Writer(const EntryTree &tree, std::string &out, Spill spill = {}, std::size_t first = 0)
-        : m_values(tree.values()), m_out(out), m_spill(std::move(spill)), m_next(first)
+        : m_tree(tree), m_values(tree.values()), m_out(out), m_spill(std::move(spill)), m_next(first)
     {
     }
 
@@ -106,7 +106,17 @@ public:
         attributeValue("Type", values.DocTypeValue.str());
         m_out += "\" version=\"";
         attributeValue("version", values.DocVersionValue.str());
-        m_out += empty ? "\"/>" : "\">";
+        m_out += '"';
+        for (const auto &[name, value] : values.rootAttributes) {
+            if (!xml::isValidName(name))
+                throw SaveError("Cannot save the document attribute " + name + ": not a valid XML name");
+            m_out += ' ';
+            m_out += name;
+            m_out += "=\"";
+            attributeValue(name.c_str(), value);
+            m_out += '"';
+        }
+        m_out += empty ? "/>" : ">";
     }
 
     void writeChildren(const std::vector<std::unique_ptr<Item>> &children, std::size_t depth, bool hasContent)
@@ -139,6 +149,18 @@ private:
         const bool hasText = !isBlank(value);
         m_out += '<';
         m_out += item.name();
+        if (const std::vector<Attribute> *attributes = m_tree.attributes(item)) {
+            for (const auto &[name, value] : *attributes) {
+                if (!xml::isValidName(name))
+                    refuse(item, index, "its attribute " + name + " has no valid XML name");
+                m_out += ' ';
+                m_out += name;
+                m_out += "=\"";
+                if (!escaped(value, true))
+                    refuse(item, index, "its attribute " + name + " holds a character XML cannot store");
+                m_out += '"';
+            }
+        }
         if (!hasText && !item.hasChildren()) {
             m_out += "/>";
             return;
@@ -272,6 +294,7 @@ public:
     static constexpr std::size_t SpillSize = 256 * 1024;
 
 private:
+    const EntryTree &m_tree;
     const ItemValues &m_values;
     std::string &m_out;
     Spill m_spill;

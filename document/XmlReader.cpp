@@ -89,12 +89,20 @@ void guarded(void *userData, Callback &&callback) noexcept
     }
 }
 
-void onStartElement(void *userData, const xmlChar *localName, const xmlChar *prefix, const xmlChar *, int,
-                    const xmlChar **, int attributeCount, int, const xmlChar **attributes)
+void onStartElement(void *userData, const xmlChar *localName, const xmlChar *prefix, const xmlChar *,
+                    int namespaceCount, const xmlChar **namespaces, int attributeCount, int,
+                    const xmlChar **attributes)
 {
     guarded(userData, [&](SaxHandler &handler) {
         Attributes found;
-        found.items.reserve(static_cast<std::size_t>(attributeCount));
+        found.items.reserve(static_cast<std::size_t>(namespaceCount + attributeCount));
+        // The namespaces it declares come first, as they are usually written:
+        // two pointers each, prefix (null for the default one) and URI.
+        for (int i = 0; i < namespaceCount; ++i) {
+            const xmlChar *declared = namespaces[2 * i];
+            found.items.emplace_back(declared ? "xmlns:" + std::string(view(declared)) : std::string("xmlns"),
+                                     std::string(view(namespaces[2 * i + 1])));
+        }
         // Five pointers per attribute: local name, prefix, URI, value start, value end.
         for (int i = 0; i < attributeCount; ++i) {
             const xmlChar **attribute = attributes + 5 * i;

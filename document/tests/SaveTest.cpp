@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "document/AddonBlocks.h"
 #include "document/Load.h"
 #include "document/Save.h"
 #include "document/Vocabulary.h"
@@ -133,6 +134,42 @@ TEST(Save, CommentsCdataTextAndInstructionsAreWrittenBackInPlace)
         SaveTree(tree, values, folder / "saved.xml");
         EXPECT_EQ(readBytes(folder / "saved.xml"), first);
     }
+}
+
+// Attributes an installer wrote on elements, and the namespaces the root or
+// an element declares, are written back as they were: nothing a list held
+// is lost, and a prefixed element keeps its declaration. A copy of a block
+// keeps them too.
+TEST(Save, AttributesAndNamespacesAreKept)
+{
+    const std::string list = "<SimBase.Document Type=\"Launch\" version=\"1,0\" xmlns:p=\"urn:pellugo:test\" id=\"a&amp;b\">"
+                             "<Launch.Addon lang=\"en\"><p:Note>hi</p:Note><Name>A</Name></Launch.Addon>"
+                             "<Launch.Addon xmlns=\"urn:other\"><Name>B</Name></Launch.Addon></SimBase.Document>";
+    EntryTree tree;
+    DocumentValues values;
+    (void)loadTreeFromText(tree, values, list, "list");
+    const std::string saved = layOutTree(tree, values);
+    EXPECT_EQ(saved, "<SimBase.Document Type=\"Launch\" version=\"1,0\" xmlns:p=\"urn:pellugo:test\" id=\"a&amp;b\">\r\n"
+                     "  <Launch.Addon lang=\"en\">\r\n"
+                     "    <p:Note>hi</p:Note>\r\n"
+                     "    <Name>A</Name>\r\n"
+                     "  </Launch.Addon>\r\n"
+                     "  <Launch.Addon xmlns=\"urn:other\">\r\n"
+                     "    <Name>B</Name>\r\n"
+                     "  </Launch.Addon>\r\n"
+                     "</SimBase.Document>\r\n");
+    // What was saved reads again as it was.
+    EntryTree again;
+    DocumentValues againValues;
+    (void)loadTreeFromText(again, againValues, saved, "saved");
+    EXPECT_EQ(layOutTree(again, againValues), saved);
+
+    EntryTree copy;
+    appendCopy(copy, nullptr, tree, *tree.roots().front());
+    EXPECT_EQ(copy.attributes(*copy.roots().front())->front(), (Attribute{"lang", "en"}));
+    // Removed, a block takes its attributes with it.
+    tree.remove(*tree.roots().front());
+    EXPECT_EQ(tree.attributes(*tree.roots().front())->front(), (Attribute{"xmlns", "urn:other"}));
 }
 
 TEST(Save, MixedContentIsWrittenWithoutLayoutBlanks)
