@@ -74,6 +74,10 @@ const std::vector<EntryRule> Table{
     {RuleId::NotLookedFor, "not-looked-for", Severity::Note,
      "programs are not looked for: no Wine prefix was found",
      "Programme werden nicht gesucht: Es wurde kein Wine-Präfix gefunden"},
+    {RuleId::BlockLetterCase, "block-letter-case", Severity::Warning,
+     "the simulator reads add-on blocks written <Launch.Addon> only, letter case included: it skips this <{other}>",
+     "der Simulator liest nur AddOn-Blöcke, die <Launch.Addon> geschrieben sind, mit dieser Groß- und "
+     "Kleinschreibung: Diesen <{other}> überspringt er"},
 };
 
 // The words that fill a rule's text.
@@ -192,7 +196,8 @@ public:
             const std::string path = fieldValue(m_tree, block, AddonField::Path).value_or("");
             paths.emplace_back(unpadded(path));
             disabled.push_back(isTrue(fieldValue(m_tree, block, AddonField::Disabled).value_or("")));
-            if (!paths.back().empty())
+            // A block the simulator skips is no second of anything.
+            if (!paths.back().empty() && block.name() == "Launch.Addon")
                 byPath[pathKey(paths.back())].push_back(position);
         }
         for (std::size_t position = 1; position <= rows.size(); ++position) {
@@ -265,6 +270,11 @@ private:
 
     void judgeBlock(std::size_t position, const Item &block)
     {
+        // XML names, and the simulator's reading of them, keep their letter case.
+        if (block.name() != "Launch.Addon") {
+            add(RuleId::BlockLetterCase, position, &block, {}, block.name());
+            return;
+        }
         const std::string written = fieldValue(m_tree, block, AddonField::Path).value_or("");
         const std::string path(unpadded(written));
         if (path.empty()) {

@@ -39,6 +39,7 @@ enum class RuleId {
     NoPath,               // a block without a Path
     ProgramUnreadable,    // the named file is there but cannot be read
     NotLookedFor,         // no Wine prefix: no program of the list was looked for
+    BlockLetterCase,      // <launch.addon>: a block the simulator does not read, its name in other letter case
 };
 
 struct EntryRule {

@@ -202,8 +202,6 @@ std::vector<BlockMerge> mergeBlocks(EntryTree &tree, const EntryTree &from)
     }
     std::vector<BlockMerge> merged;
     for (const auto &block : from.roots()) {
-        if (!isAddonBlock(*block))
-            continue;
         const std::optional<std::string> key = mergeKey(from, *block);
         const auto same = key ? byPath.find(*key) : byPath.end();
         if (same == byPath.end()) {

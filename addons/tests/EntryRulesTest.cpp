@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 TEST(EntryRuleTable, HoldsEveryRuleInOrderWithItsOwnKeyAndTheSameWordsInBothLanguages)
 {
     const std::vector<EntryRule> &rules = entryRules();
-    ASSERT_EQ(rules.size(), static_cast<std::size_t>(RuleId::NotLookedFor) + 1);
+    ASSERT_EQ(rules.size(), static_cast<std::size_t>(RuleId::BlockLetterCase) + 1);
     std::set<std::string_view> keys;
     for (std::size_t at = 0; at < rules.size(); ++at) {
         const EntryRule &rule = rules[at];
@@ -233,6 +233,12 @@ const JudgeCase Rows[] = {
      launchList(block(R"(C:\Addons\missing.exe)") + block(R"(C:\Addons\program32.exe)")),
      {{RuleId::NotLookedFor, 0}}, false},
     {{"NotLookedForWithoutPaths"}, Mode::Exe, nullptr, false, launchList(block("")), {{RuleId::NoPath, 1}}, false},
+    // A block's name in other letter case is one the simulator skips,
+    // whatever it holds.
+    {{"BlockLetterCase"}, Mode::Exe, nullptr, false,
+     launchList("<launch.addon><Name>A</Name><Path>C:\\Addons\\gone.exe</Path></launch.addon>\n"
+                + block(R"(C:\Addons\program32.exe)")),
+     {{RuleId::BlockLetterCase, 1}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, JudgedList, testing::ValuesIn(Rows), RowLabel());

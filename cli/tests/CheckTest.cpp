@@ -52,12 +52,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Check,
     testing::Values(
         CheckCase{{"FineList"}, readBytes(testData("damaged/one-line-fine.xml")), 0, ""},
+        // The elements' words in any letter case are the same words; the
+        // block's own name is not: the simulator skips a <launch.addon>.
         CheckCase{{"OddLayoutAndLetterCase"},
                   "<simbase.document>\n"
-                  "<launch.addon><name>A</name><PATH>c:/tools/clouds/PAINTER.EXE</PATH>"
-                  "<disabled>true</disabled><NewConsole>FALSE</NewConsole></launch.addon>\n"
+                  "<Launch.Addon><name>A</name><PATH>c:/tools/clouds/PAINTER.EXE</PATH>"
+                  "<disabled>true</disabled><NewConsole>FALSE</NewConsole></Launch.Addon>\n"
+                  "<launch.addon><Name>B</Name><Path>C:\\Tools\\Clouds\\painter.exe</Path></launch.addon>\n"
                   "</simbase.document>\n",
-                  0, ""},
+                  1,
+                  "FILE:3:1: warning: the simulator reads add-on blocks written <Launch.Addon> only, letter case "
+                  "included: it skips this <launch.addon>\n"},
         CheckCase{{"SamePathTwice"},
                   "<SimBase.Document>\n"
                   "  <Launch.Addon><Name>A</Name><Path>C:\\Tools\\Clouds\\painter.exe</Path></Launch.Addon>\n"
