@@ -227,9 +227,9 @@ const std::vector<Verb> &verbTable()
              "a program that does not exist (looked for in the Wine prefix on Linux); a folder, a script or "
              "document, or a file that is no Windows program; a library in exe.xml or a program in dll.xml; a "
              "library of the wrong bits for the simulator; the same program twice, or a switched-off copy beside "
-             "the one that is on; quotes or blanks around the Path; a whole file that is no launch list; a dll.xml "
-             "the simulator does not read. Also on/off values other than True and False and a root other than "
-             "SimBase.Document.",
+             "the one that is on; quotes or blanks around the Path; a block written in another letter case than "
+             "<Launch.Addon>; a whole file that is no launch list; a dll.xml the simulator does not read. Also "
+             "on/off values other than True and False and a root other than SimBase.Document.",
              "Only the first bytes of each program are read; nothing is run. The simulator is the one --sim names, "
              "or the one whose settings folder holds FILE; a Path that is not a full path is looked for in that "
              "simulator's folder when the registry names it, else a note says it was not. FILE is a dll.xml with "
