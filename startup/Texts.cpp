@@ -44,6 +44,10 @@ Texts makeTexts(std::uint32_t systemLangId, std::string_view launchFileName, std
         texts.reloadCaption = "Neu laden";
         texts.cancelCaption = "Abbrechen";
         texts.switchedOffMark = "aus";
+        texts.menuCopyBlock = "Block &kopieren";
+        texts.menuPasteBlocks = "Blöcke &einfügen";
+        texts.menuNewAddon = "&Neues AddOn";
+        texts.menuDeleteAddon = "AddOn &löschen";
         texts.confirmCaption = "Bestätigen";
         texts.treeName = "Einträge der Liste";
         texts.treeDescription = "Einfg ergänzt ein neues AddOn, Entf entfernt das gewählte AddOn, Strg+C und Strg+V "
@@ -74,6 +78,10 @@ Texts makeTexts(std::uint32_t systemLangId, std::string_view launchFileName, std
         texts.reloadCaption = "Reload";
         texts.cancelCaption = "Cancel";
         texts.switchedOffMark = "off";
+        texts.menuCopyBlock = "&Copy block";
+        texts.menuPasteBlocks = "&Paste blocks";
+        texts.menuNewAddon = "&New AddOn";
+        texts.menuDeleteAddon = "&Delete AddOn";
         texts.confirmCaption = "Confirm";
         texts.treeName = "Entries of the list";
         texts.treeDescription = "Insert adds a new add-on, Delete deletes the selected add-on, Ctrl+C and Ctrl+V "

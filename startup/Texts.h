@@ -60,6 +60,11 @@ struct Texts {
     // The answers when another program changed the list on disk.
     std::string overwriteCaption;
     std::string reloadCaption;
+    // The tree's context menu, each with its mnemonic.
+    std::string menuCopyBlock;
+    std::string menuPasteBlocks;
+    std::string menuNewAddon;
+    std::string menuDeleteAddon;
     std::string switchedOffMark;  // after the name of a block that is switched off
     std::string cancelCaption;
     // The title of the question boxes.

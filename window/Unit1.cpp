@@ -22,6 +22,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSessionManager>
@@ -179,6 +180,13 @@ TForm1::TForm1(StartupSteps startup, Dialogs &dialogs, QWidget *parent)
     Edit1->installEventFilter(this);
     new QShortcut(QKeySequence::Paste, tree, this, &TForm1::pasteBlocks, Qt::WidgetShortcut);
     new QShortcut(QKeySequence::Copy, tree, this, &TForm1::copyBlock, Qt::WidgetShortcut);
+    // What the shortcuts do, where a mouse or the Menu key finds it.
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree, &QWidget::customContextMenuRequested, this, &TForm1::showTreeMenu);
+    new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), tree, this, [this] {
+        const QModelIndex current = tree->currentIndex();
+        showTreeMenu(current.isValid() ? tree->visualRect(current).center() : QPoint(0, 0));
+    }, Qt::WidgetShortcut);
     // Insert and Delete in the tree do what New AddOn and Del AddOn do, and
     // only when the button could be pressed.
     for (const auto &[key, button] : {std::pair{Qt::Key_Insert, Button1}, std::pair{Qt::Key_Delete, Button2}}) {
@@ -742,6 +750,37 @@ void TForm1::pasteBlocks()
         else
             m_dialogs.report(this, q(pasteSummary(m_state.texts, merged, found.warnings)), report);
     });
+}
+
+QMenu *TForm1::treeMenu()
+{
+    auto *menu = new QMenu(tree);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const Texts &texts = m_state.texts;
+    const auto add = [&](const std::string &caption, const QKeySequence &keys, bool enabled, auto run) {
+        QAction *action = menu->addAction(q(caption));
+        action->setShortcut(keys);
+        action->setShortcutVisibleInContextMenu(true);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, run);
+    };
+    const Item *selected = selectedItem();
+    const Item *block = selected;
+    while (block && block->parent())
+        block = block->parent();
+    const bool inBlock = block && isAddonBlock(*block);
+    add(texts.menuCopyBlock, QKeySequence::Copy, inBlock, [this] { copyBlock(); });
+    add(texts.menuPasteBlocks, QKeySequence::Paste, true, [this] { pasteBlocks(); });
+    menu->addSeparator();
+    add(texts.menuNewAddon, QKeySequence(Qt::Key_Insert), Button1->isEnabled(), [this] { Button1->click(); });
+    add(texts.menuDeleteAddon, QKeySequence(Qt::Key_Delete), Button2->isVisible() && Button2->isEnabled(),
+        [this] { Button2->click(); });
+    return menu;
+}
+
+void TForm1::showTreeMenu(const QPoint &where)
+{
+    guarded([&] { treeMenu()->popup(tree->viewport()->mapToGlobal(where)); });
 }
 
 void TForm1::copyBlock()

@@ -20,6 +20,8 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QPoint;
 class QPushButton;
 class QSessionManager;
 
@@ -93,6 +95,12 @@ public slots:
     // selected item's add-on block on the clipboard as a save writes it.
     void pasteBlocks();
     void copyBlock();
+    // The tree's context menu (right click, the Menu key, Shift+F10) with
+    // what the selected row allows, each with its shortcut; made here and
+    // shown at `where` in the tree's coordinates, or returned unshown for
+    // a test to look at.
+    QMenu *treeMenu();
+    void showTreeMenu(const QPoint &where);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

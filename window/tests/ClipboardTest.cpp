@@ -2,6 +2,7 @@
 // of the clipboard's text, Ctrl+C copies the selected block as text.
 
 #include <QClipboard>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -61,6 +62,7 @@ private slots:
     void pasteWithoutBlockChangesNothing();
     void copyThenPasteGivesTheSameBlock();
     void aLongPasteIsSummedUpAboveItsLines();
+    void theTreesMenuOffersWhatTheShortcutsDo();
 };
 
 void ClipboardTest::pasteAddsTheBlockAndTheListIsSavedWithIt()
@@ -112,6 +114,46 @@ void ClipboardTest::aLongPasteIsSummedUpAboveItsLines()
     QCOMPARE(lines.size(), 80);
     QCOMPARE(lines.first(), QString("Updated add-on block 1 \"T1\", which has the same Path."));
     QCOMPARE(lines.last(), QString("Added add-on block 80 \"T80\"."));
+}
+
+// The tree's context menu: the block commands with their shortcuts, each
+// enabled as the selected row allows, doing what the shortcut does.
+void ClipboardTest::theTreesMenuOffersWhatTheShortcutsDo()
+{
+    FormFixture run;
+    run.writeLaunchFile(launchXml(Header + std::string("<Launch.Addon><Name>Radio</Name><Path>C:\\Radio\\deck.exe"
+                                                       "</Path></Launch.Addon>")));
+    TForm1 &form = run.start();
+    QVERIFY(run.showActive());
+
+    const auto offered = [&](QMenu *menu) {
+        QStringList items;
+        for (const QAction *action : menu->actions()) {
+            if (!action->isSeparator())
+                items.append(action->text() + "|" + action->shortcut().toString() + "|"
+                             + (action->isEnabled() ? "on" : "off"));
+        }
+        return items;
+    };
+    run.click("Descr");
+    QMenu *header = form.treeMenu();
+    QCOMPARE(offered(header), (QStringList{"&Copy block|Ctrl+C|off", "&Paste blocks|Ctrl+V|on",
+                                           "&New AddOn|Ins|on", "&Delete AddOn|Del|off"}));
+    delete header;
+
+    run.click("Launch.Addon[1]/Path");
+    QMenu *menu = form.treeMenu();
+    QCOMPARE(offered(menu), (QStringList{"&Copy block|Ctrl+C|on", "&Paste blocks|Ctrl+V|on", "&New AddOn|Ins|on",
+                                         "&Delete AddOn|Del|off"}));
+    menu->actions().constFirst()->trigger();
+    QVERIFY(QGuiApplication::clipboard()->text().contains("<Name>Radio</Name>"));
+    delete menu;
+
+    run.click("Launch.Addon[1]");
+    menu = form.treeMenu();
+    menu->actions().constLast()->trigger();
+    delete menu;
+    QVERIFY(run.entries().roots().back()->name() != "Launch.Addon");
 }
 
 void ClipboardTest::pasteTwiceChangesNothing()
