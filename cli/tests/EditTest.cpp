@@ -285,6 +285,9 @@ TEST(Add, SaysWhenAnotherNameOfTheListKeepsTheOldVersion)
     TempFolder folder;
     const std::string list = folder.write("exe.xml", ExeList).string();
     fs::create_hard_link(list, folder / "linked.xml");
+    // Wine's files keep a hard link but do not count it.
+    if (fs::hard_link_count(list) < 2)
+        GTEST_SKIP() << "this system does not count hard links";
     const CliRun run = runIn(folder, {"add", "--file", list, "--name", "Scenery", "--path", "C:\\Scenery\\tool.exe"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find(list + ": The list had another name (a hard link), which keeps the version before this "
