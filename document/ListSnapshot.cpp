@@ -3,6 +3,7 @@
 #include <limits>
 #include <system_error>
 
+#include "document/Load.h"
 #include "document/Utf8.h"
 #include "document/internal/FileReader.h"
 #include "document/internal/XmlReader.h"
@@ -93,8 +94,10 @@ void ListSnapshot::readBytes()
     try {
         // Room for all of it at once: a string grown piece by piece would
         // copy the file several times and end up to twice its size.
+        // No room is made for more than a list may hold: the reader refuses
+        // such a file before reading it.
         const std::uintmax_t size = fs::file_size(m_file, error);
-        if (!error && size < m_bytes.max_size())
+        if (!error && size <= MaxListBytes)
             m_bytes.reserve(static_cast<std::size_t>(size));
         FileReader::readPieces(m_file, [&](std::string_view piece) {
             hash.add(piece);
