@@ -115,6 +115,8 @@ std::vector<ListOffer> listOffersOf(const HostSystem &host, Mode mode, std::vect
         }
     }
     std::stable_partition(offers.begin(), offers.end(), [](const ListOffer &offer) { return offer.installed; });
+    // The kind asked for first: started for a dll.xml, a user wants one.
+    std::stable_partition(offers.begin(), offers.end(), [&](const ListOffer &offer) { return offer.mode == mode; });
     ListOffer fresh;
     fresh.mode = mode;
     offers.push_back(std::move(fresh));
@@ -135,8 +137,10 @@ bool choiceWanted(const LaunchRequest &request, const StartupState &state, const
 {
     if (!choiceMayBeWanted(request, state))
         return false;
-    return request.choose
-        || std::any_of(offers.begin(), offers.end(), [](const ListOffer &offer) { return offer.location != nullptr; });
+    // Only a list of the kind asked for is worth asking about.
+    return request.choose || std::any_of(offers.begin(), offers.end(), [&](const ListOffer &offer) {
+               return offer.location != nullptr && offer.mode == state.mode;
+           });
 }
 
 LaunchRequest requestFor(const ListOffer &offer, Mode designedMode)
@@ -166,6 +170,7 @@ ListChoiceTexts listChoiceTexts(const Texts &texts, Mode mode, bool designedList
         choice.installed = "installiert";
         choice.leftOver = "nicht installiert (Überbleibsel)";
         choice.unreadable = "nicht lesbar";
+        choice.otherKind = std::string(launchFileNameOf(mode == Mode::Dll ? Mode::Exe : Mode::Dll)) + ", keine " + file;
         choice.newList = "Eine neue " + file + " für " + designed;
         choice.open = "Öffnen";
     } else {
@@ -181,6 +186,7 @@ ListChoiceTexts listChoiceTexts(const Texts &texts, Mode mode, bool designedList
         choice.installed = "installed";
         choice.leftOver = "not installed (left over)";
         choice.unreadable = "cannot be read";
+        choice.otherKind = std::string(launchFileNameOf(mode == Mode::Dll ? Mode::Exe : Mode::Dll)) + ", not " + file;
         choice.newList = "A new " + file + " for " + designed;
         choice.open = "Open";
     }
@@ -216,6 +222,11 @@ StartupState runStartupWithChoice(const std::vector<std::string> &args, const En
     // Asked for with --choose and nothing found: said, not shown as a bare list.
     if (choice.offers.size() == 1)
         sayNoneFound(choice.texts, state.texts, state.mode);
+    choice.mode = state.mode;
+    // Started for a dll.xml, the new dll.xml is the one at hand, not some
+    // simulator's exe.xml.
+    if (state.mode == Mode::Dll)
+        choice.preselected = choice.offers.size() - 1;
     const std::optional<std::size_t> picked = ask(choice);
     // Escape and the new list keep the designed list, as it was settled.
     if (!picked || *picked >= choice.offers.size() || !choice.offers[*picked].location)

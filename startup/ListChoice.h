@@ -44,6 +44,7 @@ struct ListChoiceTexts {
     std::string installed;
     std::string leftOver;
     std::string unreadable;  // in place of the count of a file that cannot be read
+    std::string otherKind;   // in place of the list's name for one of the kind not asked for: "exe.xml, not dll.xml"
     std::string newList;     // "A new list for Microsoft Flight Simulator X"
     std::string open;        // the button
 };
@@ -52,11 +53,13 @@ struct ListChoiceTexts {
 struct ListChoice {
     std::vector<ListOffer> offers;
     ListChoiceTexts texts;
+    Mode mode = Mode::Exe;       // the kind of list asked for
+    std::size_t preselected = 0;  // the offer chosen when the choice opens
 };
 
-// Every exe.xml and dll.xml at a known location on `host`, installed
-// simulators first, else in the table's order, exe.xml before dll.xml; then
-// a new list for the designed simulator in `mode`. Reads only each file's
+// Every exe.xml and dll.xml at a known location on `host`: the kind `mode`
+// asks for first, installed simulators first within each kind, else in the
+// table's order; then a new list for the designed simulator in `mode`. Reads only each file's
 // stamp and its bytes for the count. Unreadable registry values go to
 // `errors`.
 [[nodiscard]] std::vector<ListOffer> listOffersOf(const HostSystem &host, Mode mode, std::vector<std::string> &errors);

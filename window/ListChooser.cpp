@@ -54,7 +54,8 @@ ListChooser::ListChooser(QWidget *parent, const ListChoice &choice)
         }
         row->setText(0, QString::fromUtf8(offer.location->displayName.data(),
                                           static_cast<qsizetype>(offer.location->displayName.size())));
-        row->setText(1, QString::fromUtf8(launchFileNameOf(offer.mode)));
+        row->setText(1, offer.mode == choice.mode ? QString::fromUtf8(launchFileNameOf(offer.mode))
+                                                  : q(texts.otherKind));
         row->setText(2, q(offer.installed ? texts.installed : texts.leftOver));
         row->setText(3, offer.blocks ? QString::number(*offer.blocks) : q(texts.unreadable));
         row->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
@@ -63,7 +64,7 @@ ListChooser::ListChooser(QWidget *parent, const ListChoice &choice)
     }
     for (int column = 0; column < lists->columnCount(); ++column)
         lists->resizeColumnToContents(column);
-    lists->setCurrentItem(lists->topLevelItem(0));
+    lists->setCurrentItem(lists->topLevelItem(static_cast<int>(choice.preselected)));
 
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(openButton, QDialogButtonBox::AcceptRole);

@@ -109,10 +109,11 @@ TEST_F(ListChoiceInPrefix, OffersEveryListInstalledFirstAndANewOneLast)
         bool installed;
         std::optional<std::size_t> blocks;
     };
+    // The kind asked for first, installed before left over within it.
     const Row expected[] = {
         {"msfs2020", Mode::Exe, true, 2},
-        {"p3d5", Mode::Dll, false, 1},
         {"msfs2020-store", Mode::Exe, false, 4},
+        {"p3d5", Mode::Dll, false, 1},
         {"", Mode::Exe, false, std::nullopt},
     };
     ASSERT_EQ(asked->offers.size(), std::size(expected));
@@ -125,14 +126,15 @@ TEST_F(ListChoiceInPrefix, OffersEveryListInstalledFirstAndANewOneLast)
         EXPECT_EQ(offer.blocks, expected[at].blocks);
         EXPECT_EQ(offer.lastChange.has_value(), offer.location != nullptr);
     }
-    EXPECT_EQ(asked->offers[1].file, m_roaming / "Lockheed Martin/Prepar3D v5/dll.xml");
+    EXPECT_EQ(asked->offers[2].file, m_roaming / "Lockheed Martin/Prepar3D v5/dll.xml");
+    EXPECT_EQ(asked->preselected, 0u);
     EXPECT_EQ(asked->texts.newList, "A new exe.xml for Microsoft Flight Simulator X");
     EXPECT_NE(asked->texts.intro.find("There is no exe.xml"), std::string::npos);
 }
 
 TEST_F(ListChoiceInPrefix, APickOpensThatListInItsModeAndEscapeTheDesignedOne)
 {
-    StartupState state = start({}, 1);
+    StartupState state = start({}, 2);
     EXPECT_EQ(state.launchFile, m_roaming / "Lockheed Martin/Prepar3D v5/dll.xml");
     EXPECT_EQ(state.mode, Mode::Dll);
     EXPECT_TRUE(state.errors.empty());
@@ -142,11 +144,28 @@ TEST_F(ListChoiceInPrefix, APickOpensThatListInItsModeAndEscapeTheDesignedOne)
         EXPECT_EQ(state.launchFile, m_fsx / "exe.xml");
         EXPECT_EQ(state.mode, Mode::Exe);
     }
-    // In dll mode the new list is the designed dll.xml.
+    // In dll mode the dll.xml lists come first, the new list is the
+    // designed dll.xml and the one chosen when the choice opens; exe.xml
+    // lists follow, marked as the other kind.
     state = start({"-d"}, std::nullopt);
     ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->offers.front().location->id, std::string_view("p3d5"));
     EXPECT_EQ(asked->offers.back().mode, Mode::Dll);
+    EXPECT_EQ(asked->preselected, asked->offers.size() - 1);
+    EXPECT_EQ(asked->texts.otherKind, "exe.xml, not dll.xml");
     EXPECT_EQ(state.launchFile, m_fsx / "dll.xml");
+}
+
+// Started for a dll.xml where only exe.xml lists are, nothing is asked: no
+// list of the kind wanted is there to choose.
+TEST_F(ListChoiceInPrefix, NoListOfTheAskedKindNoQuestion)
+{
+    fs::remove(m_roaming / "Lockheed Martin/Prepar3D v5/dll.xml");
+    const StartupState state = start({"-d"}, 0);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(state.launchFile, m_fsx / "dll.xml");
+    (void)start({}, std::nullopt);
+    EXPECT_TRUE(asked);
 }
 
 TEST_F(ListChoiceInPrefix, AsksOnlyWithoutTheDesignedListOrWhenToldTo)

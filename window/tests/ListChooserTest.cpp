@@ -49,13 +49,20 @@ private slots:
         };
         QCOMPARE(row(0), (QStringList{"Microsoft Flight Simulator (2020), Steam", "exe.xml", "installed", "12"}));
         QVERIFY(!lists->topLevelItem(0)->text(4).isEmpty());
-        QCOMPARE(row(1), (QStringList{"Prepar3D v5, all users", "dll.xml", "not installed (left over)",
+        // A list of the other kind says so in place of its name.
+        QCOMPARE(row(1), (QStringList{"Prepar3D v5, all users", "dll.xml, not exe.xml", "not installed (left over)",
                                       "cannot be read"}));
         QCOMPARE(lists->topLevelItem(1)->toolTip(0),
                  QStringLiteral("/prefix/drive_c/ProgramData/Lockheed Martin/Prepar3D v5/dll.xml"));
         QCOMPARE(row(2), (QStringList{"A new exe.xml for Microsoft Flight Simulator X", "", "", ""}));
         QCOMPARE(lists->currentItem(), lists->topLevelItem(0));
         QCOMPARE(chooser.windowTitle(), QStringLiteral("Choose a launch list"));
+
+        // The row the choice pre-selects is the current one.
+        ListChoice dll = sampleChoice();
+        dll.preselected = 2;
+        ListChooser other(nullptr, dll);
+        QCOMPARE(other.lists->currentItem(), other.lists->topLevelItem(2));
     }
 
     void picksTheCurrentRowOrNone_data()
