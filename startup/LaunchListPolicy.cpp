@@ -6,11 +6,9 @@
 #include <utility>
 
 #include "document/Load.h"
-#include "document/SideCopies.h"
 #include "document/ListLock.h"
 #include "document/Utf8.h"
 #include "document/Vocabulary.h"
-#include "host/SimulatorLists.h"
 
 namespace pellugo {
 

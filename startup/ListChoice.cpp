@@ -105,7 +105,7 @@ std::vector<ListOffer> listOffersOf(const HostSystem &host, Mode mode, std::vect
                 offer.location = facts.location;
                 offer.mode = each;
                 // Looked up as start-up looks it up: its letter case may differ.
-                offer.file = host.paths->hostPathFor(facts.settingsFolder + startValues(each).LaunchFileName.str());
+                offer.file = host.paths->hostPathFor(facts.settingsFolder + std::string(launchFileNameOf(each)));
                 offer.installed = facts.installed;
                 if (const std::optional<std::string> bytes = bytesOf(offer.file))
                     offer.blocks = countAddonBlocks(*bytes);
@@ -154,7 +154,7 @@ LaunchRequest requestFor(const ListOffer &offer, Mode designedMode)
 
 ListChoiceTexts listChoiceTexts(const Texts &texts, Mode mode, bool designedListMissing)
 {
-    const std::string file = startValues(mode).LaunchFileName.str();
+    const std::string file(launchFileNameOf(mode));
     const std::string designed(knownSimulators().front().displayName);
     ListChoiceTexts choice;
     if (texts.german) {
