@@ -126,6 +126,12 @@ std::string minuteText(fs::file_time_type time)
     return timeText(std::chrono::system_clock::to_time_t(systemTime(time)), "%Y-%m-%d-%H%M");
 }
 
+bool isPlainFile(const fs::path &file)
+{
+    std::error_code error;
+    return fs::is_regular_file(fs::symlink_status(file, error));
+}
+
 // One dated backup Pellugo wrote, as its record of them holds it.
 struct HistoryEntry {
     std::u8string name;
@@ -274,6 +280,33 @@ std::optional<Rotation> planRotation(const fs::path &list, const History &histor
     for (const HistoryEntry &entry : history.dated) {
         if (entry.name != rotation.dated.filename().u8string() && stillOurs(folder, entry, false))
             kept.push_back(entry);
+    }
+    // Dated backups the record does not know (the record lost, the folder
+    // copied) are taken into it by their names and what they hold, so that
+    // they count among the ten and go in their turn; a file of such a name
+    // that holds no launch list is someone else's and stays out.
+    const std::u8string stem = backupStem(list);
+    bool adopted = false;
+    std::error_code listing;
+    for (fs::directory_iterator entry(folder.empty() ? fs::path(".") : folder, listing), end;
+         !listing && entry != end; entry.increment(listing)) {
+        const std::u8string name = entry->path().filename().u8string();
+        const fs::path path = folder / entry->path().filename();
+        if (!datedParts(stem, name) || !isPlainFile(path) || name == rotation.dated.filename().u8string()
+            || std::any_of(kept.begin(), kept.end(), [&](const HistoryEntry &known) { return known.name == name; })
+            || !holdsLaunchListRoot(path))
+            continue;
+        try {
+            const FileStamp stamp = stampOf(path);
+            kept.push_back({name, stamp.size, stamp.hash});
+            adopted = true;
+        } catch (const LoadError &) {
+        }
+    }
+    if (adopted) {
+        std::stable_sort(kept.begin(), kept.end(), [&](const HistoryEntry &a, const HistoryEntry &b) {
+            return datedParts(stem, a.name) < datedParts(stem, b.name);
+        });
     }
     kept.push_back({rotation.dated.filename().u8string(), size, hash});
     const std::size_t drop = kept.size() > KeptBackups ? kept.size() - KeptBackups : 0;
@@ -511,12 +544,6 @@ int keptCopyNumber(const std::u8string &list, std::u8string_view kind, std::u8st
     }
     // keepCopy numbers from 2; "-1" or "-02" are none of its names.
     return number >= 2 && name[base.size() + 1] != u8'0' ? number : 0;
-}
-
-bool isPlainFile(const fs::path &file)
-{
-    std::error_code error;
-    return fs::is_regular_file(fs::symlink_status(file, error));
 }
 
 } // namespace

@@ -44,9 +44,10 @@ void writeBackup(const std::filesystem::path &file);
 // the old one; an old backup whose content differs is first kept under a
 // dated name beside it, the time it was written in the name
 // ("exe.2026-12-15-0604.bak"), and of the dated backups Pellugo recorded
-// writing (in ".exe.bak.history" beside them) the newest ten stay. A file
-// Pellugo did not write, a folder or a link is never removed, even under
-// such a name. A backup that holds these bytes already is not written
+// writing (in ".exe.bak.history" beside them) the newest ten stay. A dated
+// backup the record lost is taken into it by its name and its content (a
+// launch list). A file Pellugo did not write, a folder or a link is never
+// removed, even under such a name. A backup that holds these bytes already is not written
 // again: Pellugo records the size, the hash and the time of the backup it
 // wrote, and while the backup is still that file the record tells, without
 // reading it; otherwise a backup of the same size is read to compare. A

@@ -228,6 +228,27 @@ TEST_F(BackupHistory, PruningRemovesOnlyPellugosOwnBackups)
     EXPECT_EQ(readBytes(folder / kept.back()), "version 28");
 }
 
+// Dated backups the record does not know (a folder copied without it) are
+// counted and pruned in their turn by their names and what they hold; a
+// file of such a name that holds no list is never one of them.
+TEST_F(BackupHistory, UnrecordedDatedBackupsArePrunedInTheirTurn)
+{
+    const std::string list = "<SimBase.Document></SimBase.Document>";
+    for (int minute = 10; minute < 22; ++minute)
+        folder.write("exe.2026-12-15-06" + std::to_string(minute) + ".bak", list + std::to_string(minute));
+    folder.write("exe.2026-12-15-0600.bak", "the user's own notes");
+    start("before", 30);
+    start("after", 31);
+
+    const std::vector<std::string> kept = dated();
+    ASSERT_EQ(kept.size(), KeptBackups);
+    EXPECT_EQ(kept.front(), "exe.2026-12-15-0613.bak");
+    EXPECT_EQ(kept.back(), "exe.2026-12-15-0630.bak");
+    for (const char *gone : {"exe.2026-12-15-0610.bak", "exe.2026-12-15-0611.bak", "exe.2026-12-15-0612.bak"})
+        EXPECT_FALSE(fs::exists(folder / gone)) << gone;
+    EXPECT_EQ(readBytes(folder / "exe.2026-12-15-0600.bak"), "the user's own notes");
+}
+
 // Every kind of copy, newest first by when it was written; names that only
 // look like a copy's, folders and links are none.
 TEST_F(BackupHistory, SideCopiesOfAListNewestFirst)
