@@ -10,12 +10,11 @@
 
 #include "cli/Json.h"
 #include "cli/ListFile.h"
-#include "document/AddonBlocks.h"
-#include "document/ListSnapshot.h"
 #include "document/SideCopies.h"
 #include "document/TimeText.h"
 #include "document/Utf8.h"
 #include "host/Paths.h"
+#include "startup/ListHistory.h"
 
 namespace pellugo {
 
@@ -30,28 +29,6 @@ std::string_view kindWord(SideCopyKind kind)
     case SideCopyKind::Changed: return "changed";
     }
     return "";
-}
-
-// What a copy holds, as far as it can be read.
-struct Contents {
-    bool loads = false;
-    std::optional<std::size_t> blocks;  // strictly, or as the recovering reader finds them
-    std::optional<std::string> problem;  // why it does not load
-};
-
-Contents contentsOf(const SideCopy &copy, const DocumentValues &start)
-{
-    const ListSnapshot read(copy.path, start);
-    Contents contents;
-    if (read.fault() == ReadFault::None) {
-        contents.loads = true;
-        contents.blocks = blockRows(read.tree()).size();
-        return contents;
-    }
-    if (read.recovered())
-        contents.blocks = blockRows(read.recovered()->tree).size();
-    contents.problem = read.error() ? read.error()->reason() : std::string("it is gone");
-    return contents;
 }
 
 std::string blocksText(std::size_t count)
@@ -85,7 +62,7 @@ int runBackups(const StartupState &state, bool json, std::ostream &out, std::ost
         if (copies.empty())
             err << "pellugo-cli: " << pathText(state.launchFile) << ": no copies of it are kept beside it\n";
         for (const SideCopy &copy : copies) {
-            const Contents contents = contentsOf(copy, state.values);
+            const KeptCopy contents = keptCopyOf(copy, state.values);
             out << kindWord(copy.kind) << '\t' << timeText(copy.written, false) << '\t';
             if (contents.loads)
                 out << blocksText(*contents.blocks);
@@ -103,7 +80,7 @@ int runBackups(const StartupState &state, bool json, std::ostream &out, std::ost
     writer.key("backups");
     writer.beginArray();
     for (const SideCopy &copy : copies) {
-        const Contents contents = contentsOf(copy, state.values);
+        const KeptCopy contents = keptCopyOf(copy, state.values);
         writer.beginObject();
         writer.member("kind", kindWord(copy.kind));
         writer.member("path", pathText(copy.path));

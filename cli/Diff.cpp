@@ -15,6 +15,7 @@
 #include "document/SideCopies.h"
 #include "document/Utf8.h"
 #include "host/Paths.h"
+#include "startup/ListHistory.h"
 
 namespace pellugo {
 
@@ -59,43 +60,6 @@ bool readSide(const fs::path &file, const DocumentValues &start, Side &side, std
     return false;
 }
 
-// `text` on one line, for people: tab, CR and LF written as "\t", "\r" and
-// "\n"; a backslash stays one, as Windows paths are read.
-std::string oneLine(const std::string &text)
-{
-    std::string line;
-    for (const char c : text) {
-        switch (c) {
-        case '\t': line += "\\t"; break;
-        case '\r': line += "\\r"; break;
-        case '\n': line += "\\n"; break;
-        default: line += c;
-        }
-    }
-    return line;
-}
-
-std::string quoted(const std::string &value)
-{
-    return "\"" + oneLine(value) + "\"";
-}
-
-// How a line names an item: an element by its name, the root's attributes
-// and the other kinds of node by what they are.
-std::string itemWords(const ValueChange &change)
-{
-    if (change.attribute)
-        return "attribute " + change.name;
-    switch (change.kind) {
-    case NodeKind::Element: return change.name;
-    case NodeKind::Text: return "text";
-    case NodeKind::CData: return "CDATA section";
-    case NodeKind::Comment: return "comment";
-    case NodeKind::ProcessingInstruction: return "processing instruction " + change.name;
-    }
-    return change.name;
-}
-
 std::string_view kindKey(const ValueChange &change)
 {
     if (change.attribute)
@@ -110,39 +74,10 @@ std::string_view kindKey(const ValueChange &change)
     return "element";
 }
 
-std::string changeWords(const ValueChange &change)
-{
-    const std::string item = itemWords(change);
-    if (!change.before)
-        return item + " added: " + quoted(*change.after);
-    if (!change.after)
-        return item + " removed: " + quoted(*change.before);
-    return item + " changed from " + quoted(*change.before) + " to " + quoted(*change.after);
-}
-
-// `add-on block 2 "Radio" (C:\radio.exe)`, at `position`.
-std::string blockWords(const BlockPlace &place, std::size_t position)
-{
-    std::string words = "add-on block " + std::to_string(position);
-    if (place.name)
-        words += " " + quoted(*place.name);
-    return words + (place.path ? " (" + oneLine(*place.path) + ")" : " (no Path)");
-}
-
 void printPlain(const ListDiff &diff, std::ostream &out)
 {
-    for (const ValueChange &change : diff.header)
-        out << "header: " << changeWords(change) << '\n';
-    for (const BlockPlace &place : diff.removed)
-        out << "removed " << blockWords(place, place.position) << '\n';
-    for (const BlockPlace &place : diff.added)
-        out << "added " << blockWords(place, place.position) << '\n';
-    for (const BlockChange &block : diff.changed) {
-        for (const ValueChange &change : block.elements)
-            out << blockWords(block.after, block.after.position) << ": " << changeWords(change) << '\n';
-    }
-    for (const BlockChange &move : diff.moved)
-        out << "moved " << blockWords(move.after, move.before.position) << " to " << move.after.position << '\n';
+    for (const std::string &line : diffLines(diff, false))
+        out << line << '\n';
 }
 
 void writeChanges(JsonWriter &json, const std::vector<ValueChange> &changes)
