@@ -168,7 +168,7 @@ ListChoiceTexts listChoiceTexts(const Texts &texts, Mode mode, bool designedList
         choice.blocksHeading = "Add-ons";
         choice.lastChangeHeading = "Zuletzt geändert";
         choice.installed = "installiert";
-        choice.leftOver = "nicht installiert (Überbleibsel)";
+        choice.leftOver = "nie gestartet";
         choice.unreadable = "nicht lesbar";
         choice.otherKind = std::string(launchFileNameOf(mode == Mode::Dll ? Mode::Exe : Mode::Dll)) + ", keine " + file;
         choice.newList = "Eine neue " + file + " für " + designed;
@@ -184,7 +184,7 @@ ListChoiceTexts listChoiceTexts(const Texts &texts, Mode mode, bool designedList
         choice.blocksHeading = "Add-ons";
         choice.lastChangeHeading = "Last change";
         choice.installed = "installed";
-        choice.leftOver = "not installed (left over)";
+        choice.leftOver = "never started";
         choice.unreadable = "cannot be read";
         choice.otherKind = std::string(launchFileNameOf(mode == Mode::Dll ? Mode::Exe : Mode::Dll)) + ", not " + file;
         choice.newList = "A new " + file + " for " + designed;

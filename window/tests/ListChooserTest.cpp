@@ -50,7 +50,7 @@ private slots:
         QCOMPARE(row(0), (QStringList{"Microsoft Flight Simulator (2020), Steam", "exe.xml", "installed", "12"}));
         QVERIFY(!lists->topLevelItem(0)->text(4).isEmpty());
         // A list of the other kind says so in place of its name.
-        QCOMPARE(row(1), (QStringList{"Prepar3D v5, all users", "dll.xml, not exe.xml", "not installed (left over)",
+        QCOMPARE(row(1), (QStringList{"Prepar3D v5, all users", "dll.xml, not exe.xml", "never started",
                                       "cannot be read"}));
         QCOMPARE(lists->topLevelItem(1)->toolTip(0),
                  QStringLiteral("/prefix/drive_c/ProgramData/Lockheed Martin/Prepar3D v5/dll.xml"));
