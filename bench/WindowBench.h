@@ -33,6 +33,14 @@ public:
         return ++shown, false;
     }
     OpenResult openFile(QWidget *, const OpenRequest &) override { return ++shown, OpenResult{}; }
+    std::optional<std::size_t> chooseList(QWidget *, const pellugo::ListChoice &) override
+    {
+        return ++shown, std::nullopt;
+    }
+    std::optional<std::size_t> showHistory(QWidget *, const pellugo::HistoryView &) override
+    {
+        return ++shown, std::nullopt;
+    }
     void openUrl(const QUrl &) override {}
     void setQuestionTitle(const QString &) override {}
 };

@@ -203,6 +203,29 @@ void sayNoneFound(ListChoiceTexts &choice, const Texts &texts, Mode mode)
                                   "folders where --all shows). You can start a new " + file + ":";
 }
 
+std::optional<ListChoice> choiceOfLists(const StartupState &state)
+{
+    if (!state.host)
+        return std::nullopt;
+    std::vector<std::string> ignored;
+    ListChoice choice;
+    choice.offers = listOffersOf(*state.host, state.mode, ignored);
+    choice.texts = listChoiceTexts(state.texts, state.mode, false);
+    if (choice.offers.size() == 1)
+        sayNoneFound(choice.texts, state.texts, state.mode);
+    choice.mode = state.mode;
+    choice.preselected = state.mode == Mode::Dll ? choice.offers.size() - 1 : 0;
+    std::error_code unknown;
+    for (std::size_t i = 0; i < choice.offers.size(); ++i) {
+        const ListOffer &offer = choice.offers[i];
+        if (offer.location && std::filesystem::equivalent(offer.file, state.launchFile, unknown)) {
+            choice.preselected = i;
+            break;
+        }
+    }
+    return choice;
+}
+
 StartupState runStartupWithChoice(const std::vector<std::string> &args, const Environment &env, const AskForList &ask)
 {
     StartupState state = runStartup(args, env);

@@ -93,6 +93,12 @@ struct ListChoice {
 // known simulator was found.
 void sayNoneFound(ListChoiceTexts &choice, const Texts &texts, Mode mode);
 
+// The choice the editor offers when asked for another list while one is
+// open: every list as --choose offers it, the open one chosen when it is
+// among them, else as at start. `state` is the open list's start-up state;
+// nothing without a host system to look on.
+[[nodiscard]] std::optional<ListChoice> choiceOfLists(const StartupState &state);
+
 // Asks the user: the index of the offer picked, nothing for Escape.
 using AskForList = std::function<std::optional<std::size_t>(const ListChoice &choice)>;
 

@@ -48,6 +48,8 @@ Texts makeTexts(std::uint32_t systemLangId, std::string_view launchFileName, std
         texts.menuPasteBlocks = "Blöcke &einfügen";
         texts.menuNewAddon = "&Neues AddOn";
         texts.menuDeleteAddon = "AddOn &löschen";
+        texts.menuHistory = "&Verlauf…";
+        texts.menuOpenList = "&Andere Liste öffnen…";
         texts.confirmCaption = "Bestätigen";
         texts.treeName = "Einträge der Liste";
         texts.treeDescription = "Einfg ergänzt ein neues AddOn, Entf entfernt das gewählte AddOn, Strg+C und Strg+V "
@@ -82,6 +84,8 @@ Texts makeTexts(std::uint32_t systemLangId, std::string_view launchFileName, std
         texts.menuPasteBlocks = "&Paste blocks";
         texts.menuNewAddon = "&New AddOn";
         texts.menuDeleteAddon = "&Delete AddOn";
+        texts.menuHistory = "&History…";
+        texts.menuOpenList = "&Open another list…";
         texts.confirmCaption = "Confirm";
         texts.treeName = "Entries of the list";
         texts.treeDescription = "Insert adds a new add-on, Delete deletes the selected add-on, Ctrl+C and Ctrl+V "

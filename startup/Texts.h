@@ -65,6 +65,8 @@ struct Texts {
     std::string menuPasteBlocks;
     std::string menuNewAddon;
     std::string menuDeleteAddon;
+    std::string menuHistory;    // the copies kept of the list: Ctrl+H
+    std::string menuOpenList;   // another list: Ctrl+O
     std::string switchedOffMark;  // after the name of a block that is switched off
     std::string cancelCaption;
     // The title of the question boxes.

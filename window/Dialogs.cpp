@@ -20,6 +20,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "window/HistoryDialog.h"
+#include "window/ListChooser.h"
+
 namespace pellugo {
 
 namespace {
@@ -289,6 +292,18 @@ Dialogs::OpenResult QtDialogs::openFile(QWidget *parent, const OpenRequest &requ
     if (chosen >= 0)
         result.filterIndex = static_cast<int>(chosen) + 1;
     return result;
+}
+
+std::optional<std::size_t> QtDialogs::chooseList(QWidget *parent, const ListChoice &choice)
+{
+    ListChooser chooser(parent, choice);
+    return chooser.ask();
+}
+
+std::optional<std::size_t> QtDialogs::showHistory(QWidget *parent, const HistoryView &view)
+{
+    HistoryDialog history(parent, view);
+    return history.ask();
 }
 
 void QtDialogs::openUrl(const QUrl &url)

@@ -2,7 +2,9 @@
 // The modal dialogs and the one shell call of the window, behind an interface
 // so that tests can answer them without a screen.
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include <QDialog>
@@ -14,6 +16,9 @@
 class QPushButton;
 
 namespace pellugo {
+
+struct HistoryView;
+struct ListChoice;
 
 class Dialogs {
 public:
@@ -62,6 +67,12 @@ public:
                                          const std::function<bool()> &done) = 0;
     // The file-open dialog: resizable, name field empty.
     [[nodiscard]] virtual OpenResult openFile(QWidget *parent, const OpenRequest &request) = 0;
+    // The choice of lists, as start-up shows it: the offer picked, nothing
+    // for Escape.
+    [[nodiscard]] virtual std::optional<std::size_t> chooseList(QWidget *parent, const ListChoice &choice) = 0;
+    // The history of the open list: the row whose copy the user picked with
+    // Restore, nothing for Close and Escape.
+    [[nodiscard]] virtual std::optional<std::size_t> showHistory(QWidget *parent, const HistoryView &view) = 0;
     // Asks the desktop to open `url`; returns at once, the outcome is ignored.
     virtual void openUrl(const QUrl &url) = 0;
     // The title of the questions asked from now on, in the interface's language.
@@ -117,6 +128,8 @@ public:
     [[nodiscard]] bool waitUntil(QWidget *parent, const QString &text, const QString &cancel,
                                  const std::function<bool()> &done) override;
     [[nodiscard]] OpenResult openFile(QWidget *parent, const OpenRequest &request) override;
+    [[nodiscard]] std::optional<std::size_t> chooseList(QWidget *parent, const ListChoice &choice) override;
+    [[nodiscard]] std::optional<std::size_t> showHistory(QWidget *parent, const HistoryView &view) override;
     void openUrl(const QUrl &url) override;
     void setQuestionTitle(const QString &title) override;
 

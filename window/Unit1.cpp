@@ -39,11 +39,14 @@
 #include "document/Utf8.h"
 #include "addons/AddonStatus.h"
 #include "startup/LaunchListPolicy.h"
+#include "startup/ListChoice.h"
+#include "startup/ListHistory.h"
 #include "window/Artwork.h"
 #include "window/ControlNames.h"
 #include "window/Dialogs.h"
 #include "window/EntryModel.h"
 #include "window/EntryTreeView.h"
+#include "window/HistoryDialog.h"
 #include "window/FormDesign.h"
 #include "window/Picture.h"
 #include "window/QtText.h"
@@ -76,7 +79,7 @@ Widget *named(Widget *widget, const char *name)
 
 } // namespace
 
-TForm1::TForm1(StartupSteps startup, Dialogs &dialogs, QWidget *parent)
+TForm1::TForm1(StartupSteps startup, Dialogs &dialogs, QWidget *parent, ReopenSteps reopen)
     : QWidget(parent),
       tree(named(new EntryTreeView(19 * logicalDpiY() / DesignDpi, this), "tree")),
       Edit1(named(new QLineEdit(QStringLiteral("Edit1"), this), "Edit1")),
@@ -94,6 +97,7 @@ TForm1::TForm1(StartupSteps startup, Dialogs &dialogs, QWidget *parent)
       FindingsLabel(named(new QLabel(this), "FindingsLabel")),
       m_dialogs(dialogs),
       m_startup(std::move(startup)),
+      m_reopen(std::move(reopen)),
       m_model(new EntryModel(m_entries, this))
 {
     setObjectName(QStringLiteral("Form1"));
@@ -180,6 +184,9 @@ TForm1::TForm1(StartupSteps startup, Dialogs &dialogs, QWidget *parent)
     Edit1->installEventFilter(this);
     new QShortcut(QKeySequence::Paste, tree, this, &TForm1::pasteBlocks, Qt::WidgetShortcut);
     new QShortcut(QKeySequence::Copy, tree, this, &TForm1::copyBlock, Qt::WidgetShortcut);
+    // Anywhere in the window: the list's history, another list.
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this, this, &TForm1::showHistory);
+    new QShortcut(QKeySequence::Open, this, this, &TForm1::openAnotherList);
     // What the shortcuts do, where a mouse or the Menu key finds it.
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree, &QWidget::customContextMenuRequested, this, &TForm1::showTreeMenu);
@@ -253,18 +260,21 @@ void TForm1::showFailure(const QString &message) noexcept
 
 void TForm1::FormCreate()
 {
-    guarded([&] {
-        m_state = m_startup();
-        setWindowTitle(q(m_state.windowCaption));
-        Label3->setVisible(m_state.showLabel3);
-        applyTexts();
-        m_model->setHelp(m_state.mode, m_state.texts.german);
-        for (const std::string &failure : m_state.errors)
-            showFailure(q(failure));
-        if (!m_state.prefixMessage.empty())
-            m_dialogs.message(this, q(m_state.prefixMessage));
-        openList();
-    });
+    guarded([&] { takeStartup(m_startup()); });
+}
+
+void TForm1::takeStartup(StartupState state)
+{
+    m_state = std::move(state);
+    setWindowTitle(q(m_state.windowCaption));
+    Label3->setVisible(m_state.showLabel3);
+    applyTexts();
+    m_model->setHelp(m_state.mode, m_state.texts.german);
+    for (const std::string &failure : m_state.errors)
+        showFailure(q(failure));
+    if (!m_state.prefixMessage.empty())
+        m_dialogs.message(this, q(m_state.prefixMessage));
+    openList();
 }
 
 void TForm1::applyTexts()
@@ -307,6 +317,11 @@ void TForm1::openList()
     // stays hidden until an item is chosen, as the window is designed.
     if (!m_entries.empty())
         tree->selectionModel()->setCurrentIndex(m_model->indexOf(m_entries.itemAt(0)), QItemSelectionModel::NoUpdate);
+    // The tree as opened, to tell edits from it; recovered entries are not
+    // in the file yet. A new list from the header block holds nothing the
+    // user would miss until something is changed in it.
+    m_savedLayout = currentLayout();
+    m_fileDiffers = m_opened.state == OpenedList::State::Recovered;
     if (!m_opened.backupError.empty())
         showFailure(q(m_opened.backupError));
     judgeOpenedList();
@@ -772,6 +787,9 @@ QMenu *TForm1::treeMenu()
     add(texts.menuCopyBlock, QKeySequence::Copy, inBlock, [this] { copyBlock(); });
     add(texts.menuPasteBlocks, QKeySequence::Paste, true, [this] { pasteBlocks(); });
     menu->addSeparator();
+    add(texts.menuHistory, QKeySequence(Qt::CTRL | Qt::Key_H), true, [this] { showHistory(); });
+    add(texts.menuOpenList, QKeySequence::Open, static_cast<bool>(m_reopen), [this] { openAnotherList(); });
+    menu->addSeparator();
     add(texts.menuNewAddon, QKeySequence(Qt::Key_Insert), Button1->isEnabled(), [this] { Button1->click(); });
     add(texts.menuDeleteAddon, QKeySequence(Qt::Key_Delete), Button2->isVisible() && Button2->isEnabled(),
         [this] { Button2->click(); });
@@ -798,6 +816,76 @@ void TForm1::copyBlock()
     });
 }
 
+// ---- The list's history, another list ----
+
+void TForm1::showHistory()
+{
+    guarded([&] {
+        const std::vector<KeptCopy> copies = keptCopiesOf(m_state.launchFile, m_state.values);
+        HistoryView view;
+        view.texts = historyTexts(m_state.texts, launchFileNameOf(m_state.mode));
+        for (const KeptCopy &kept : copies) {
+            view.rows.push_back({q(copyKindText(m_state.texts, kept.copy.kind)), q(copyTimeText(kept)),
+                                 q(copyHoldsText(m_state.texts, kept)), shown(kept.copy.path.filename()),
+                                 shown(kept.copy.path), kept.blocks.has_value()});
+        }
+        // Each copy is read only once it is selected.
+        view.differences = [&](std::size_t row) {
+            const CopyContent copy(copies[row].copy.path, m_state.values);
+            if (!copy.usable())
+                return q(differencesText(m_state.texts, copy, nullptr));
+            const ListDiff since = diffLists(copy.version(), ListVersion{m_entries, m_state.values});
+            return q(differencesText(m_state.texts, copy, &since));
+        };
+        if (const std::optional<std::size_t> picked = m_dialogs.showHistory(this, view))
+            restoreCopy(copies[*picked]);
+    });
+}
+
+void TForm1::restoreCopy(const KeptCopy &kept)
+{
+    CopyContent copy(kept.copy.path, m_state.values);
+    if (!copy.usable()) {
+        showFailure(q(differencesText(m_state.texts, copy, nullptr)));
+        return;
+    }
+    const ListDiff restoring = diffLists(ListVersion{m_entries, m_state.values}, copy.version());
+    if (!m_dialogs.askYesNo(this, q(restoreQuestion(m_state.texts, kept, copy, restoring)), Dialogs::Answer::Yes))
+        return;
+    // The copy's own root and what stands around it come back with it; the
+    // list keeps its own file name.
+    DocumentValues values = copy.version().values;
+    values.LaunchFileName = m_state.values.LaunchFileName;
+    hideValueArea();
+    m_model->rebuild([&](EntryTree &entries) { copy.moveInto(entries); });
+    m_state.values = std::move(values);
+    judge();
+    if (!m_entries.empty())
+        selectItem(m_entries.itemAt(0));
+    tree->setFocus();
+}
+
+void TForm1::openAnotherList()
+{
+    guarded([&] {
+        if (!m_reopen)
+            return;
+        const std::optional<ListChoice> choice = choiceOfLists(m_state);
+        if (!choice)
+            return;
+        const std::optional<std::size_t> picked = m_dialogs.chooseList(this, *choice);
+        if (!picked || *picked >= choice->offers.size())
+            return;
+        if (focusWidget() == CheckBox1 && CheckBox1->isVisible())
+            CheckBox1Exit();
+        if (hasUnsavedChanges() && !askToSave())
+            return;
+        hideValueArea();
+        takeStartup(m_reopen(requestFor(choice->offers[*picked], m_state.mode)));
+        tree->setFocus();
+    });
+}
+
 // ---- Closing and the logo ----
 
 void TForm1::Button4Click()
@@ -813,23 +901,32 @@ bool TForm1::FormCloseQuery()
         // on the check box; store what the user left it at.
         if (focusWidget() == CheckBox1 && CheckBox1->isVisible())
             CheckBox1Exit();
-        const SaveQuestions questions = saveQuestions(m_opened, m_state);
-        switch (m_dialogs.askYesNoCancel(this, q(questions.question))) {
-        case Dialogs::Answer::Yes:
-            // Writing over a damaged list that has no copy takes a second yes.
-            if (!questions.confirmation.empty()
-                && !m_dialogs.askYesNo(this, q(questions.confirmation), Dialogs::Answer::No))
-                break;
-            canClose = saveList();
-            break;
-        case Dialogs::Answer::No:
-            canClose = true;
-            break;
-        case Dialogs::Answer::Cancel:
-            break;
-        }
+        canClose = askToSave();
     });
     return canClose;
+}
+
+bool TForm1::askToSave()
+{
+    const SaveQuestions questions = saveQuestions(m_opened, m_state);
+    switch (m_dialogs.askYesNoCancel(this, q(questions.question))) {
+    case Dialogs::Answer::Yes:
+        // Writing over a damaged list that has no copy takes a second yes.
+        if (!questions.confirmation.empty()
+            && !m_dialogs.askYesNo(this, q(questions.confirmation), Dialogs::Answer::No))
+            return false;
+        return saveList();
+    case Dialogs::Answer::No:
+        return true;
+    case Dialogs::Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool TForm1::hasUnsavedChanges() const
+{
+    return m_fileDiffers || currentLayout() != m_savedLayout;
 }
 
 std::unique_ptr<ListLock> TForm1::waitForWritersTurn()
@@ -875,6 +972,8 @@ bool TForm1::saveList()
             attempt = saveLaunchList(m_entries, m_state, m_opened, *lock, overwrite);
         }
         if (attempt.saved) {
+            m_savedLayout = currentLayout();
+            m_fileDiffers = false;
             if (attempt.otherNames > 0)
                 m_dialogs.message(this, q(otherNamesMessage(m_state.texts, attempt.otherNames)));
             return true;

@@ -32,6 +32,7 @@ class EntryModel;
 class EntryTreeView;
 class Picture;
 class RunWatch;
+struct KeptCopy;
 struct ProcessSource;
 struct ProcessView;
 
@@ -40,9 +41,13 @@ class TForm1 final : public QWidget {
 public:
     // The start-up steps that FormCreate runs before the window is first shown.
     using StartupSteps = std::function<StartupState()>;
+    // The start-up steps for another list picked while the window is open
+    // (Ctrl+O), as --sim or the designed list opens it.
+    using ReopenSteps = std::function<StartupState(const LaunchRequest &request)>;
 
-    // Creates the controls, then runs FormCreate. `dialogs` must outlive the window.
-    TForm1(StartupSteps startup, Dialogs &dialogs, QWidget *parent = nullptr);
+    // Creates the controls, then runs FormCreate. `dialogs` must outlive the
+    // window. Without `reopen`, no other list is offered.
+    TForm1(StartupSteps startup, Dialogs &dialogs, QWidget *parent = nullptr, ReopenSteps reopen = {});
     ~TForm1() override;
 
     // The controls, named as designed. The window owns them.
@@ -101,6 +106,12 @@ public slots:
     // a test to look at.
     QMenu *treeMenu();
     void showTreeMenu(const QPoint &where);
+    // Ctrl+H: the copies Pellugo keeps of the list, what changed since each,
+    // and one of them restored into the editor as an unsaved change.
+    void showHistory();
+    // Ctrl+O: the choice of lists; the one picked opens in this window, once
+    // the save question has been answered for unsaved changes.
+    void openAnotherList();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -114,6 +125,16 @@ protected:
 
 private:
     void focusChanged(QWidget *old, QWidget *now);
+    // Takes what start-up settled: the texts, the caption, then the list.
+    void takeStartup(StartupState state);
+    // Asks the save question and saves after Yes; true when the list may be
+    // left (saved, or No).
+    [[nodiscard]] bool askToSave();
+    // True when the tree holds what the list's file does not: edits, a
+    // restored copy, recovered entries not yet written.
+    [[nodiscard]] bool hasUnsavedChanges() const;
+    // Puts the copy of `kept` into the editor after asking, as an unsaved change.
+    void restoreCopy(const KeptCopy &kept);
     void commitData(QSessionManager &manager);
 
     // Runs a handler's body; a failure that escapes it shows in an error box
@@ -161,6 +182,7 @@ private:
 
     Dialogs &m_dialogs;
     StartupSteps m_startup;
+    ReopenSteps m_reopen;
     StartupState m_state;
     OpenedList m_opened;
     EntryTree m_entries;
@@ -184,6 +206,11 @@ private:
     // The list as it was when the desktop session got leave to end; the
     // close that follows needs no second question while it is unchanged.
     std::string m_sessionAnsweredFor;
+    // The tree in the saved layout as it was opened or last saved, and
+    // whether the file holds something else all the same (recovered
+    // entries not yet written).
+    std::string m_savedLayout;
+    bool m_fileDiffers = false;
 };
 
 } // namespace pellugo

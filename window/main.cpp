@@ -120,8 +120,10 @@ int main(int argc, char *argv[])
     pellugo::QtDialogs dialogs;
     // Without FILE or --sim and without the designed list, or with --choose,
     // the user picks the list before the window opens.
+    // Ctrl+O opens the list picked then as --sim opens it.
     pellugo::TForm1 form([&] { return pellugo::runStartupWithChoice(args, environment, pellugo::askForList); },
-                         dialogs);
+                         dialogs, nullptr,
+                         [&](const pellugo::LaunchRequest &request) { return pellugo::runStartupFor(request, environment); });
     form.show();
     return QApplication::exec();
 }

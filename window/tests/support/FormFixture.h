@@ -163,18 +163,22 @@ public:
         // The system registry is the user's: start-up reads the prefix's
         // registry files instead, as they are when the window opens, and
         // takes paths as they are, as on Windows.
+        const auto host = [this] {
+            HostSystem system;
+            system.registry = std::make_shared<WineRegistry>(RegistryHive::load(prefix() / "user.reg"),
+                                                             RegistryHive::load(prefix() / "system.reg"));
+            system.paths = std::make_shared<IdentityPaths>();
+            return system;
+        };
         form = std::make_unique<TForm1>(
-            [this, args] {
-                HostSystem host;
-                host.registry = std::make_shared<WineRegistry>(RegistryHive::load(prefix() / "user.reg"),
-                                                               RegistryHive::load(prefix() / "system.reg"));
-                host.paths = std::make_shared<IdentityPaths>();
-                return runStartup(args, m_environment, host);
-            },
-            dialogs);
+            [this, args, host] { return runStartup(args, m_environment, host()); }, dialogs, nullptr,
+            [this, host](const LaunchRequest &request) { return runStartupFor(request, m_environment, host()); });
 #else
         m_environment.variables["WINEPREFIX"] = prefix().string();
-        form = std::make_unique<TForm1>([this, args] { return runStartup(args, m_environment); }, dialogs);
+        form = std::make_unique<TForm1>([this, args] { return runStartup(args, m_environment); }, dialogs, nullptr,
+                                        [this](const LaunchRequest &request) {
+                                            return runStartupFor(request, m_environment);
+                                        });
 #endif
         tester = std::make_unique<QAbstractItemModelTester>(form->model(),
                                                             QAbstractItemModelTester::FailureReportingMode::QtTest);

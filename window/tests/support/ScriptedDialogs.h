@@ -12,7 +12,9 @@
 #include <QThread>
 #include <QWidget>
 
+#include "startup/ListChoice.h"
 #include "window/Dialogs.h"
+#include "window/HistoryDialog.h"
 
 namespace pellugo::test {
 
@@ -102,6 +104,27 @@ public:
         OpenResult result = openResults.front();
         openResults.pop_front();
         return result;
+    }
+    // The choices of lists shown, and the picks that answer them, in order.
+    QList<ListChoice> listChoices;
+    std::deque<std::optional<std::size_t>> listPicks;
+    std::optional<std::size_t> chooseList(QWidget *, const ListChoice &choice) override
+    {
+        listChoices.append(choice);
+        if (listPicks.empty())
+            throw std::logic_error("unexpected choice of lists");
+        const std::optional<std::size_t> pick = listPicks.front();
+        listPicks.pop_front();
+        return pick;
+    }
+    // Answers the history window: looks at what it shows and returns the
+    // row restored, or nothing.
+    std::function<std::optional<std::size_t>(const HistoryView &)> history;
+    std::optional<std::size_t> showHistory(QWidget *, const HistoryView &view) override
+    {
+        if (!history)
+            throw std::logic_error("unexpected history window");
+        return history(view);
     }
     void openUrl(const QUrl &url) override { urls.append(url); }
     void setQuestionTitle(const QString &title) override { questionTitle = title; }
