@@ -51,7 +51,6 @@ HistoryDialog::HistoryDialog(QWidget *parent, const HistoryView &view)
     auto *heading = new QLabel(q(texts.differencesHeading), this);
     heading->setBuddy(differences);
     differences->setReadOnly(true);
-    differences->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Tab leaves the text for the buttons, as in any other field that is read only.
     differences->setTabChangesFocus(true);
     QString headingName = q(texts.differencesHeading);
