@@ -18,6 +18,7 @@
 #include "document/Vocabulary.h"
 #include "document/internal/FileReader.h"
 #include "document/internal/RecoverDecode.h"
+#include "document/internal/XmlNames.h"
 #include "document/internal/XmlTokens.h"
 
 namespace pellugo {
@@ -55,6 +56,9 @@ struct Node {
     std::size_t column = 0;
     std::optional<std::string> type;     // the root's attributes
     std::optional<std::string> version;
+    // Its attributes as written, each name once (the first time it stands);
+    // for the root without Type and version.
+    std::vector<Attribute> attributes;
     // A CDATA section the text broke off in.
     bool cut = false;
     // An add-on block the damage reached: a repair was made while it was
@@ -190,13 +194,47 @@ private:
         node->name = token.name;
         node->start = token.start;
         std::tie(node->line, node->column) = m_places.at(token.start);
+        // As openElement decides it: the first element that is none of a list's own.
+        const bool root = !current() && !this->root && !isAddonBlockName(token.name)
+                          && !isAddonChildName(token.name) && !isHeaderName(token.name);
         for (auto &[name, value] : token.attributes) {
-            if (name == "Type")
+            if (root && name == "Type")
                 node->type = value;
-            else if (name == "version")
+            else if (root && name == "version")
                 node->version = value;
+            else if (keepsAttribute(*node, name, value))
+                node->attributes.emplace_back(name, value);
         }
         openElement(token.start, std::move(node), token.selfClosing);
+    }
+
+    // Whether an attribute of `node` as written is one a save can write and
+    // the strict reader read back: a valid name, each name once, a prefix
+    // declared on the element or around it, a namespace declared with a
+    // value. Any other is damage of its own and goes.
+    bool keepsAttribute(const Node &node, const std::string &name, const std::string &value) const
+    {
+        if (!xml::isValidName(name)
+            || std::any_of(node.attributes.begin(), node.attributes.end(),
+                           [&](const Attribute &kept) { return kept.first == name; }))
+            return false;
+        const std::size_t colon = name.find(':');
+        if (colon == std::string::npos)
+            return true;
+        const std::string prefix = name.substr(0, colon);
+        const std::string local = name.substr(colon + 1);
+        if (prefix.empty() || local.empty() || local.find(':') != std::string::npos)
+            return false;
+        if (prefix == "xmlns")
+            return !value.empty() && local != "xml" && local != "xmlns";
+        if (prefix == "xml")
+            return true;
+        const std::string declaration = "xmlns:" + prefix;
+        const auto declares = [&](const Node &element) {
+            return std::any_of(element.attributes.begin(), element.attributes.end(),
+                               [&](const Attribute &kept) { return kept.first == declaration; });
+        };
+        return declares(node) || std::any_of(m_open.begin(), m_open.end(), [&](const Node *open) { return declares(*open); });
     }
 
     void endTag(Token &token)
@@ -750,6 +788,10 @@ void addNode(EntryTree &tree, Item *parent, const Node &node, Recovery &recovery
         add(node.name, node.value, node.kind);
         return;
     }
+    const auto withAttributes = [&](Item &item) {
+        if (!node.attributes.empty())
+            tree.setAttributes(item, node.attributes);
+    };
     std::vector<const Node *> content;
     for (const auto &child : node.children) {
         if (child->kind != NodeKind::Text || !isBlank(child->value))
@@ -762,10 +804,11 @@ void addNode(EntryTree &tree, Item *parent, const Node &node, Recovery &recovery
         std::string value;
         for (const Node *child : content)
             value += child->value;
-        add(node.name, std::move(value), NodeKind::Element);
+        withAttributes(add(node.name, std::move(value), NodeKind::Element));
         return;
     }
     Item &item = add(node.name, "", NodeKind::Element);
+    withAttributes(item);
     for (const Node *child : content)
         addNode(tree, &item, *child, recovery);
 }
@@ -844,6 +887,7 @@ Recovery recoverTree(EntryTree &tree, DocumentValues &values, std::string_view b
         values.DocTypeValue = *reader.root->type;
     if (reader.root->version)
         values.DocVersionValue = *reader.root->version;
+    values.rootAttributes = reader.root->attributes;
     values.beforeRoot = outside(reader.beforeRoot);
     values.afterRoot = outside(reader.afterRoot);
     recovery.recovered = true;

@@ -97,11 +97,13 @@ void onStartElement(void *userData, const xmlChar *localName, const xmlChar *pre
         Attributes found;
         found.items.reserve(static_cast<std::size_t>(namespaceCount + attributeCount));
         // The namespaces it declares come first, as they are usually written:
-        // two pointers each, prefix (null for the default one) and URI.
+        // two pointers each, prefix (null for the default one) and URI. The
+        // URI keeps an "&amp;" as "&#38;", as attribute values do; taken as
+        // it is, each save would write it one level deeper.
         for (int i = 0; i < namespaceCount; ++i) {
             const xmlChar *declared = namespaces[2 * i];
             found.items.emplace_back(declared ? "xmlns:" + std::string(view(declared)) : std::string("xmlns"),
-                                     std::string(view(namespaces[2 * i + 1])));
+                                     attributeValue(view(namespaces[2 * i + 1])));
         }
         // Five pointers per attribute: local name, prefix, URI, value start, value end.
         for (int i = 0; i < attributeCount; ++i) {

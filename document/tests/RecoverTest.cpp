@@ -424,6 +424,27 @@ TEST(Recover, MixedContentIsItemsAsInTheStrictReader)
                           "    #cdata-section=after\n");
 }
 
+// A damaged list keeps the attributes and namespaces it was written with,
+// as a list that loads does; one a save could not write back, or the strict
+// reader not read (no valid name, a second of one name, an undeclared
+// prefix), is the damage it is and goes.
+TEST(Recover, AttributesAndNamespacesAreKept)
+{
+    const std::string text = "<SimBase.Document Type=\"Launch\" version=\"1,0\" xmlns:p=\"urn:x\" p:note=\"kept\">"
+                             "<Launch.Addon p:id=\"7\" id=\"1\" id=\"2\" q:lost=\"1\" 2bad=\"1\"><Name>A & B</Name>"
+                             "</Launch.Addon></SimBase.Document>";
+    EntryTree tree;
+    DocumentValues values;
+    const Recovery recovery = recoverTree(tree, values, text);
+    ASSERT_TRUE(recovery.recovered);
+    EXPECT_EQ(layOutTree(tree, values),
+              "<SimBase.Document Type=\"Launch\" version=\"1,0\" xmlns:p=\"urn:x\" p:note=\"kept\">\r\n"
+              "  <Launch.Addon p:id=\"7\" id=\"1\">\r\n"
+              "    <Name>A &amp; B</Name>\r\n"
+              "  </Launch.Addon>\r\n"
+              "</SimBase.Document>\r\n");
+}
+
 TEST(Recover, CommentsAroundTheListAreKeptBeforeAndAfterIt)
 {
     const std::string text = "<?xml version=\"1.0\"?>\n<!-- written by an installer -->\n<?editor keep?>\n"

@@ -142,14 +142,14 @@ TEST(Save, CommentsCdataTextAndInstructionsAreWrittenBackInPlace)
 // keeps them too.
 TEST(Save, AttributesAndNamespacesAreKept)
 {
-    const std::string list = "<SimBase.Document Type=\"Launch\" version=\"1,0\" xmlns:p=\"urn:pellugo:test\" id=\"a&amp;b\">"
+    const std::string list = "<SimBase.Document Type=\"Launch\" version=\"1,0\" xmlns:p=\"urn:pellugo:test?a&amp;b\" id=\"a&amp;b\">"
                              "<Launch.Addon lang=\"en\"><p:Note>hi</p:Note><Name>A</Name></Launch.Addon>"
                              "<Launch.Addon xmlns=\"urn:other\"><Name>B</Name></Launch.Addon></SimBase.Document>";
     EntryTree tree;
     DocumentValues values;
     (void)loadTreeFromText(tree, values, list, "list");
     const std::string saved = layOutTree(tree, values);
-    EXPECT_EQ(saved, "<SimBase.Document Type=\"Launch\" version=\"1,0\" xmlns:p=\"urn:pellugo:test\" id=\"a&amp;b\">\r\n"
+    EXPECT_EQ(saved, "<SimBase.Document Type=\"Launch\" version=\"1,0\" xmlns:p=\"urn:pellugo:test?a&amp;b\" id=\"a&amp;b\">\r\n"
                      "  <Launch.Addon lang=\"en\">\r\n"
                      "    <p:Note>hi</p:Note>\r\n"
                      "    <Name>A</Name>\r\n"
