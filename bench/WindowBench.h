@@ -11,6 +11,7 @@
 
 #include "host/Environment.h"
 #include "window/Dialogs.h"
+#include "window/StartOptionsDialog.h"
 
 namespace pellugo::bench {
 
@@ -40,6 +41,11 @@ public:
     std::optional<std::size_t> showHistory(QWidget *, const pellugo::HistoryView &) override
     {
         return ++shown, std::nullopt;
+    }
+    pellugo::StartOptionsAnswer askStartOptions(QWidget *, const pellugo::StartOptionsTexts &,
+                                                const pellugo::StartOptionsRequest &) override
+    {
+        return ++shown, pellugo::StartOptionsAnswer{};
     }
     void openUrl(const QUrl &) override {}
     void setQuestionTitle(const QString &) override {}

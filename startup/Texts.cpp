@@ -48,6 +48,7 @@ Texts makeTexts(std::uint32_t systemLangId, std::string_view launchFileName, std
         texts.menuPasteBlocks = "Blöcke &einfügen";
         texts.menuNewAddon = "&Neues AddOn";
         texts.menuDeleteAddon = "AddOn &löschen";
+        texts.menuStartOptions = "S&tartoptionen…";
         texts.menuHistory = "&Verlauf…";
         texts.menuOpenList = "&Andere Liste öffnen…";
         texts.confirmCaption = "Bestätigen";
@@ -84,6 +85,7 @@ Texts makeTexts(std::uint32_t systemLangId, std::string_view launchFileName, std
         texts.menuPasteBlocks = "&Paste blocks";
         texts.menuNewAddon = "&New AddOn";
         texts.menuDeleteAddon = "&Delete AddOn";
+        texts.menuStartOptions = "S&tart options…";
         texts.menuHistory = "&History…";
         texts.menuOpenList = "&Open another list…";
         texts.confirmCaption = "Confirm";
@@ -96,6 +98,45 @@ Texts makeTexts(std::uint32_t systemLangId, std::string_view launchFileName, std
     }
     texts.image1Name += std::string(makerUrl);
     return texts;
+}
+
+StartOptionsTexts startOptionsTexts(const Texts &texts)
+{
+    StartOptionsTexts words;
+    if (texts.german) {
+        words.title = "Startoptionen von ";
+        words.intro = "Wie der Simulator dieses Programm startet, über Pellugos Starter:";
+        words.wait = "&Warten vor dem Start:";
+        words.seconds = " s";
+        words.after = "Starten, s&obald dieses Programm läuft:";
+        words.afterHint = "z. B. Companion.exe";
+        words.folder = "Arbeitsordner";
+        words.ownFolder = "&Eigener Ordner des Programms";
+        words.simulatorFolder = "Ordner des &Simulators";
+        words.closeWithSimulator = "Mit dem Simulator &beenden";
+        words.minimized = "&Minimiert starten";
+        words.once = "Nur e&inmal starten (nicht, wenn es schon läuft)";
+        words.startDirectly = "&Direkt starten";
+        words.ok = "OK";
+        words.cancel = "Abbrechen";
+    } else {
+        words.title = "Start options of ";
+        words.intro = "How the simulator starts this program, through Pellugo's starter:";
+        words.wait = "&Wait before starting:";
+        words.seconds = " s";
+        words.after = "Start &after this program runs:";
+        words.afterHint = "for example Companion.exe";
+        words.folder = "Working folder";
+        words.ownFolder = "The program's &own folder";
+        words.simulatorFolder = "The &simulator's folder";
+        words.closeWithSimulator = "&Close it when the simulator ends";
+        words.minimized = "Start it &minimised";
+        words.once = "Start it only o&nce (not when it runs already)";
+        words.startDirectly = "Start &directly";
+        words.ok = "OK";
+        words.cancel = "Cancel";
+    }
+    return words;
 }
 
 std::string valueFieldName(const Texts &texts, std::string_view itemName, bool inAddonBlock,

@@ -65,6 +65,7 @@ struct Texts {
     std::string menuPasteBlocks;
     std::string menuNewAddon;
     std::string menuDeleteAddon;
+    std::string menuStartOptions;  // how the selected block's program starts: Ctrl+T
     std::string menuHistory;    // the copies kept of the list: Ctrl+H
     std::string menuOpenList;   // another list: Ctrl+O
     std::string switchedOffMark;  // after the name of a block that is switched off
@@ -72,6 +73,28 @@ struct Texts {
     // The title of the question boxes.
     std::string confirmCaption;
 };
+
+// The words of the start options of an exe.xml block, each control's with
+// its mnemonic.
+struct StartOptionsTexts {
+    std::string title;           // the add-on's name follows
+    std::string intro;
+    std::string wait;            // the wait in seconds
+    std::string seconds;         // after the number: " s"
+    std::string after;           // the program to wait for
+    std::string afterHint;       // the empty field's placeholder
+    std::string folder;          // the working folder's group
+    std::string ownFolder;
+    std::string simulatorFolder;
+    std::string closeWithSimulator;
+    std::string minimized;
+    std::string once;
+    std::string startDirectly;   // the button that makes the block plain
+    std::string ok;
+    std::string cancel;
+};
+
+[[nodiscard]] StartOptionsTexts startOptionsTexts(const Texts &texts);
 
 enum class ChangeKind { Changed, Deleted, Created };
 

@@ -22,6 +22,7 @@
 
 #include "window/HistoryDialog.h"
 #include "window/ListChooser.h"
+#include "window/StartOptionsDialog.h"
 
 namespace pellugo {
 
@@ -304,6 +305,13 @@ std::optional<std::size_t> QtDialogs::showHistory(QWidget *parent, const History
 {
     HistoryDialog history(parent, view);
     return history.ask();
+}
+
+StartOptionsAnswer QtDialogs::askStartOptions(QWidget *parent, const StartOptionsTexts &texts,
+                                              const StartOptionsRequest &request)
+{
+    StartOptionsDialog dialog(parent, texts, request);
+    return dialog.ask();
 }
 
 void QtDialogs::openUrl(const QUrl &url)

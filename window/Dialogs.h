@@ -19,6 +19,9 @@ namespace pellugo {
 
 struct HistoryView;
 struct ListChoice;
+struct StartOptionsAnswer;
+struct StartOptionsRequest;
+struct StartOptionsTexts;
 
 class Dialogs {
 public:
@@ -73,6 +76,9 @@ public:
     // The history of the open list: the row whose copy the user picked with
     // Restore, nothing for Close and Escape.
     [[nodiscard]] virtual std::optional<std::size_t> showHistory(QWidget *parent, const HistoryView &view) = 0;
+    // The start options of an exe.xml block.
+    [[nodiscard]] virtual StartOptionsAnswer askStartOptions(QWidget *parent, const StartOptionsTexts &texts,
+                                                             const StartOptionsRequest &request) = 0;
     // Asks the desktop to open `url`; returns at once, the outcome is ignored.
     virtual void openUrl(const QUrl &url) = 0;
     // The title of the questions asked from now on, in the interface's language.
@@ -130,6 +136,8 @@ public:
     [[nodiscard]] OpenResult openFile(QWidget *parent, const OpenRequest &request) override;
     [[nodiscard]] std::optional<std::size_t> chooseList(QWidget *parent, const ListChoice &choice) override;
     [[nodiscard]] std::optional<std::size_t> showHistory(QWidget *parent, const HistoryView &view) override;
+    [[nodiscard]] StartOptionsAnswer askStartOptions(QWidget *parent, const StartOptionsTexts &texts,
+                                                     const StartOptionsRequest &request) override;
     void openUrl(const QUrl &url) override;
     void setQuestionTitle(const QString &title) override;
 

@@ -15,6 +15,7 @@
 #include "startup/ListChoice.h"
 #include "window/Dialogs.h"
 #include "window/HistoryDialog.h"
+#include "window/StartOptionsDialog.h"
 
 namespace pellugo::test {
 
@@ -125,6 +126,19 @@ public:
         if (!history)
             throw std::logic_error("unexpected history window");
         return history(view);
+    }
+    // The start options asked about, and the answers, in order.
+    QList<StartOptionsRequest> startOptionRequests;
+    std::deque<StartOptionsAnswer> startOptionAnswers;
+    StartOptionsAnswer askStartOptions(QWidget *, const StartOptionsTexts &,
+                                       const StartOptionsRequest &request) override
+    {
+        startOptionRequests.append(request);
+        if (startOptionAnswers.empty())
+            throw std::logic_error("unexpected start options");
+        const StartOptionsAnswer answer = startOptionAnswers.front();
+        startOptionAnswers.pop_front();
+        return answer;
     }
     void openUrl(const QUrl &url) override { urls.append(url); }
     void setQuestionTitle(const QString &title) override { questionTitle = title; }

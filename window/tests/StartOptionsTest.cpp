@@ -1,0 +1,102 @@
+// The start options dialog, offscreen: it shows the block's options, and
+// OK, Start directly and Escape answer with what the controls hold, by
+// keyboard alone in both languages.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "window/StartOptionsDialog.h"
+
+using namespace pellugo;
+
+class StartOptionsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void showsTheBlocksOptions()
+    {
+        StartOptionsRequest request;
+        request.addonName = "Radio Deck";
+        request.program = "C:\\Radio\\deck.exe";
+        request.options.waitSeconds = 30;
+        request.options.after = "Tuner.exe";
+        request.options.simFolder = true;
+        request.options.once = true;
+        request.starter = true;
+        StartOptionsDialog dialog(nullptr, startOptionsTexts(makeTexts(0x0409, "exe.xml", "")), request);
+        QCOMPARE(dialog.windowTitle(), QString("Start options of Radio Deck"));
+        QCOMPARE(dialog.options(), request.options);
+        QVERIFY(dialog.directButton->isEnabled());
+        for (QWidget *control : std::initializer_list<QWidget *>{dialog.wait, dialog.after})
+            QVERIFY(!control->accessibleName().isEmpty());
+
+        // A plain block has nothing to make plain.
+        request.starter = false;
+        StartOptionsDialog plain(nullptr, startOptionsTexts(makeTexts(0x0407, "exe.xml", "")), request);
+        QVERIFY(!plain.directButton->isEnabled());
+        QCOMPARE(plain.ownFolder->text(), QString("&Eigener Ordner des Programms"));
+    }
+
+    void answersByKeyboard_data()
+    {
+        QTest::addColumn<uint>("langId");
+        QTest::addColumn<QString>("keys");  // Alt+letter of: wait, close with simulator, minimised, start directly
+        QTest::newRow("English") << 0x0409u << "WCMD";
+        QTest::newRow("German") << 0x0407u << "WBMD";
+    }
+
+    void answersByKeyboard()
+    {
+        QFETCH(uint, langId);
+        QFETCH(QString, keys);
+        const auto alt = [&](QWidget &dialog, int which) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog,
+                            static_cast<Qt::Key>(keys.at(which).unicode()), Qt::AltModifier);
+        };
+        const StartOptionsTexts texts = startOptionsTexts(makeTexts(langId, "exe.xml", ""));
+        StartOptionsRequest request;
+        request.program = "C:\\Radio\\deck.exe";
+        request.starter = true;
+
+        StartOptionsDialog dialog(nullptr, texts, request);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        alt(dialog, 0);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog.wait));
+        QTest::keyClicks(dialog.wait, "45");
+        alt(dialog, 1);
+        alt(dialog, 2);
+        QTRY_VERIFY(dialog.minimized->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+        StartOptions expected;
+        expected.waitSeconds = 45;
+        expected.closeWithSimulator = true;
+        expected.minimized = true;
+        QCOMPARE(dialog.answer().choice, StartOptionsAnswer::Choice::Starter);
+        QCOMPARE(dialog.answer().options, expected);
+
+        StartOptionsDialog direct(nullptr, texts, request);
+        direct.show();
+        QApplication::setActiveWindow(&direct);
+        QVERIFY(QTest::qWaitForWindowActive(&direct));
+        alt(direct, 3);
+        QTRY_COMPARE(direct.result(), int(QDialog::Accepted));
+        QCOMPARE(direct.answer().choice, StartOptionsAnswer::Choice::Plain);
+
+        StartOptionsDialog cancelled(nullptr, texts, request);
+        cancelled.show();
+        QApplication::setActiveWindow(&cancelled);
+        QVERIFY(QTest::qWaitForWindowActive(&cancelled));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(cancelled.answer().choice, StartOptionsAnswer::Choice::Cancel);
+    }
+};
+
+QTEST_MAIN(StartOptionsTest)
+#include "StartOptionsTest.moc"
