@@ -21,7 +21,7 @@ struct WordCount {
 constexpr WordCount WordCounts[] = {
     {"dump", 1, 1, "dump takes one FILE"},
     {"where", 0, 0, "where takes no arguments"},
-    {"check", 1, 1, "check takes one FILE"},
+    {"check", 0, 1, "check takes one FILE at most"},
     {"repair", 1, 2, "repair takes FILE and an optional OUT"},
     {"rewrite", 1, 2, "rewrite takes FILE and an optional OUT"},
 };

@@ -13,6 +13,7 @@
 #include "cli/Status.h"
 #include "cli/Verbs.h"
 #include "cli/Where.h"
+#include "document/Utf8.h"
 #include "host/RunningPrograms.h"
 
 namespace pellugo {
@@ -57,8 +58,15 @@ int runRewriteVerb(const Invocation &run)
 int runCheckVerb(const Invocation &run)
 {
     std::string file, target;
-    if (const int status = filesOf(run, file, target); status != 0)
+    if (run.line.operands.empty() && !run.line.value("--sim")) {
+        // No FILE: the list the editor would open, as list finds it.
+        std::optional<StartupState> state;
+        if (const int status = listToEdit(std::nullopt, run.line.dllMode, false, run.env, state, run.err); status != 0)
+            return status;
+        file = pathText(state->launchFile);
+    } else if (const int status = filesOf(run, file, target); status != 0) {
         return status;
+    }
     const std::optional<std::string> id = run.line.value("--sim");
     return runCheck(file, run.env, run.out, run.err,
                     {run.line.has("--json"), run.line.dllMode, id ? simulatorById(*id) : nullptr});
@@ -220,9 +228,10 @@ const std::vector<Verb> &verbTable()
          "output instead. FILE itself changes only when it is OUT. An unreadable FILE is left alone.",
          runRewriteVerb},
         {"check", VerbKind::File, "Say why a list does not load or an add-on does not start",
-         {"check [--json] FILE"},
+         {"check [--json] [FILE]"},
          paragraphs({
-             "Say what is wrong with FILE, one finding per line as FILE:LINE:COLUMN: error|warning|note: text. "
+             "Say what is wrong with FILE, or without it with the list the editor would open (the one where "
+             "names; with -d the dll.xml), one finding per line as FILE:LINE:COLUMN: error|warning|note: text. "
              "Errors stop the list from loading. Warnings say why an add-on does not start, at its block: no Path; "
              "a program that does not exist (looked for in the Wine prefix on Linux); a folder, a script or "
              "document, or a file that is no Windows program; a library in exe.xml or a program in dll.xml; a "

@@ -25,6 +25,11 @@ struct HostSystem {
     std::shared_ptr<const PathMapper> paths;
     std::optional<std::filesystem::path> winePrefix;  // Linux: the prefix in use, when it exists
     PrefixSearch prefixSearch;                        // Linux: how the prefix in use was found
+    // Where programs are installed, the likeliest first: Windows' Program
+    // Files (x86) and Program Files, from the environment; the prefix's
+    // drive_c/Program Files (x86), drive_c/Program Files and drive_c. None
+    // without a prefix. They need not exist.
+    std::vector<std::filesystem::path> programFolders;
 
     // True when a Path in a list can be looked for on this host: always on
     // Windows, through the prefix's drives when there is a prefix.

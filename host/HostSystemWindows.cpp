@@ -6,11 +6,16 @@ namespace pellugo {
 
 HostSystem openHostSystem(const Environment &env, Mode mode)
 {
-    (void)env;
     (void)mode;
     HostSystem host;
     host.registry = openWindowsRegistry();
     host.paths = std::make_shared<IdentityPaths>();
+    // ProgramW6432 is the 64-bit Program Files, which a 32-bit program's
+    // ProgramFiles is not.
+    for (const char *variable : {"ProgramFiles(x86)", "ProgramW6432", "ProgramFiles"}) {
+        if (const std::optional<std::string> folder = env.variable(variable); folder && !folder->empty())
+            host.programFolders.push_back(pathFromUtf8(*folder));
+    }
     return host;
 }
 

@@ -43,8 +43,11 @@ HostSystem openHostSystem(const Environment &env, Mode mode)
     host.prefixSearch = findWinePrefix(env, mode);
     const fs::path &prefix = host.prefixSearch.prefix;
     std::error_code ignored;
-    if (fs::is_directory(prefix, ignored))
+    if (fs::is_directory(prefix, ignored)) {
         host.winePrefix = prefix;
+        for (const char *folder : {"drive_c/Program Files (x86)", "drive_c/Program Files", "drive_c"})
+            host.programFolders.push_back(prefix / folder);
+    }
     // A folder that is not a Wine prefix could name an AppData that maps
     // nowhere; without its registry the list is the working folder's.
     if (host.prefixSearch.fault == PrefixFault::None)

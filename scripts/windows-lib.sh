@@ -352,8 +352,10 @@ try_status_under_wine() {
 
 # Puts the editor with everything it needs to start on Windows into
 # $1/deploy: the programs, Qt's DLLs, the platform and style plugins, the
-# compiler's runtime DLLs Qt's DLLs use, and a qt.conf that makes Qt look for
-# plugins beside the program only (never in the folder Qt was built into, nor
+# compiler's runtime DLLs Qt's DLLs use, Qt's own translations for the
+# languages the editor speaks besides English (its standard buttons and
+# dialogs), and a qt.conf that makes Qt look for plugins and translations
+# beside the program only (never in the folder Qt was built into, nor
 # wherever QT_PLUGIN_PATH points).
 deploy_windows_editor() {
     local build="$1" qt="$2" arch="$3"
@@ -373,7 +375,18 @@ deploy_windows_editor() {
         [[ -f $found ]] || found="/usr/${arch}-w64-mingw32/lib/$runtime"
         cp "$found" "$deploy/"
     done
-    printf '[Paths]\nPrefix = .\nPlugins = .\n' >"$deploy/qt.conf"
+    # The same catalogues the Linux build loads: Debian's, from
+    # qt6-translations-l10n, where the build machine's Qt keeps them; the
+    # Windows Qt is built from the same Qt version.
+    local translations language
+    translations="$(/usr/lib/qt6/bin/qtpaths6 --query QT_INSTALL_TRANSLATIONS)"
+    mkdir -p "$deploy/translations"
+    for language in de; do
+        [[ -s $translations/qtbase_$language.qm ]] \
+            || { echo "No $translations/qtbase_$language.qm: is qt6-translations-l10n installed?" >&2; return 1; }
+        cp "$translations/qtbase_$language.qm" "$deploy/translations/"
+    done
+    printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' >"$deploy/qt.conf"
     echo "The editor with what it needs: $deploy"
 }
 

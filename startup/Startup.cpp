@@ -135,16 +135,14 @@ StartupState runStartupFor(const LaunchRequest &given, const Environment &env, c
     if (companions.text) {
         state.browseFolder = host.paths->hostPathFor(*companions.text);
     } else {
+        // This program's own folder holds no add-ons, the system's program
+        // folders do; the own folder only when there are none.
         state.browseFolder = env.programFile().parent_path();
-        // Beside a Wine prefix this program is no Windows program: its own
-        // folder holds no add-ons, the prefix's program folders do.
-        if (host.winePrefix) {
-            for (const char *folder : {"drive_c/Program Files (x86)", "drive_c/Program Files", "drive_c"}) {
-                std::error_code ignored;
-                if (std::filesystem::is_directory(*host.winePrefix / folder, ignored)) {
-                    state.browseFolder = *host.winePrefix / folder;
-                    break;
-                }
+        for (const std::filesystem::path &folder : host.programFolders) {
+            std::error_code ignored;
+            if (std::filesystem::is_directory(folder, ignored)) {
+                state.browseFolder = folder;
+                break;
             }
         }
     }
@@ -193,6 +191,17 @@ StartupState runStartup(const std::vector<std::string> &args, const Environment 
 StartupState runStartupFor(const LaunchRequest &request, const Environment &env)
 {
     return runStartupFor(request, env, openHostSystem(env, request.mode));
+}
+
+std::filesystem::path browseStartFolder(const StartupState &state, const std::filesystem::path &lastPicked)
+{
+    if (!lastPicked.empty()) {
+        std::error_code ignored;
+        const std::filesystem::path folder = lastPicked.parent_path();
+        if (!folder.empty() && std::filesystem::is_directory(folder, ignored))
+            return folder;
+    }
+    return state.browseFolder;
 }
 
 std::string windowsPathFor(const StartupState &state, const std::filesystem::path &hostPath)

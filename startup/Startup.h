@@ -118,6 +118,12 @@ struct SimulatorListFound {
 // command line; `id` as it was given.
 [[nodiscard]] std::string simulatorListProblem(const SimulatorListFound &found, std::string_view id, Mode mode);
 
+// Where the browse dialog starts: the folder of the file last picked (host
+// path; empty: none yet) while that folder exists, else the state's browse
+// folder.
+[[nodiscard]] std::filesystem::path browseStartFolder(const StartupState &state,
+                                                      const std::filesystem::path &lastPicked);
+
 // The Windows form of a host path as the simulator reads it.
 [[nodiscard]] std::string windowsPathFor(const StartupState &state, const std::filesystem::path &hostPath);
 

@@ -559,12 +559,13 @@ void TForm1::Button3Click()
 {
     guarded([&] {
         Dialogs::OpenRequest request;
-        request.folder = shown(m_state.browseFolder);
+        request.folder = shown(browseStartFolder(m_state, m_lastPicked));
         request.filters = {QStringLiteral("exe-Files (*.exe)"), QStringLiteral("dll-Files (*.dll)")};
         request.filterIndex = m_state.mode == Mode::Dll ? 2 : m_openFilterIndex;
         const Dialogs::OpenResult result = m_dialogs.openFile(this, request);
         if (result.accepted) {
             m_openFilterIndex = result.filterIndex;
+            m_lastPicked = hostPath(result.path);
             // The simulator reads the path as Windows sees it, if it can reach the file at all.
             const ChosenPath chosen = chosenPath(m_state, hostPath(result.path));
             if (chosen.windowsPath) {

@@ -203,6 +203,7 @@ private:
     // Looks at the running programs of the open list every few seconds.
     RunWatch *m_runWatch = nullptr;
     int m_openFilterIndex = 1;
+    std::filesystem::path m_lastPicked;  // the file the browse dialog gave last; empty: none yet
     // The list as it was when the desktop session got leave to end; the
     // close that follows needs no second question while it is unchanged.
     std::string m_sessionAnsweredFor;

@@ -227,6 +227,34 @@ TEST(CheckFile, InASimulatorsFolderIsJudgedForThatSimulator)
     EXPECT_EQ(asDll.out.find("32-bit"), std::string::npos) << asDll.out;
 }
 
+// Without FILE, check takes the list the editor would open, as list does:
+// the settings folder's exe.xml, with -d its dll.xml.
+TEST(CheckFile, NotGivenIsTheListTheEditorWouldOpen)
+{
+    const TempPrefix prefix;
+    prefix.writeReg("user.reg", PilotAppData);
+    const fs::path settings = prefix.driveC() / "users/pilot/AppData/Roaming/Microsoft/FSX";
+    std::ofstream(prefix.touch(settings / "exe.xml"), std::ios::binary)
+        << "<SimBase.Document Type=\"Launch\" version=\"1,0\">\n"
+           "  <Launch.Addon><Name>Gone</Name><Path>C:\\Tools\\gone.exe</Path></Launch.Addon>\n"
+           "</SimBase.Document>\n";
+    std::ofstream(prefix.touch(settings / "dll.xml"), std::ios::binary) << "";
+    const struct {
+        std::vector<std::string> alone;
+        const char *list;
+        int status;
+    } rows[] = {{{"check"}, "exe.xml", 1}, {{"-d", "check"}, "dll.xml", 2}};
+    for (const auto &row : rows) {
+        std::vector<std::string> named = row.alone;
+        named.push_back((settings / row.list).string());
+        const CliRun given = runCliWith(prefix.environment(), named);
+        const CliRun alone = runCliWith(prefix.environment(), row.alone);
+        EXPECT_EQ(alone.status, row.status) << row.list << alone.err;
+        EXPECT_EQ(alone.out, given.out) << row.list;
+        EXPECT_NE(alone.out.find(row.list), std::string::npos) << alone.out;
+    }
+}
+
 TEST(CheckFile, ThatCannotBeOpenedIsExitStatusTwoAndNamed)
 {
     const TempPrefix prefix;

@@ -147,7 +147,7 @@ TEST(Repair, AWrongCommandLineIsExitStatusTwoAndWritesNothing)
     const std::string file = folder.write("exe.xml", Damaged).string();
     const std::string out = (folder / "out.xml").string();
     for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
-             {"repair"}, {"repair", file, out, out}, {"check"}, {"check", file, out}}) {
+             {"repair"}, {"repair", file, out, out}, {"check", file, out}}) {
         const CliRun run = runCliOn(args);
         EXPECT_EQ(run.status, 2) << args.size();
         EXPECT_EQ(run.out, "");

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "document/Utf8.h"
 #include "document/tests/support/TableTest.h"
+#include "document/tests/support/TempFolder.h"
 #include "startup/Startup.h"
 #include "host/tests/support/TempPrefix.h"
 
@@ -84,6 +86,66 @@ INSTANTIATE_TEST_SUITE_P(
                     RequestCase{"SimulatorWithoutId", {"--sim"}, Mode::Exe, "", "--sim"},
                     RequestCase{"FileBeforeSimulator", {"a.xml", "--sim", "fsx"}, Mode::Exe, "a.xml", ""}),
     RowLabel());
+
+// --- Where the browse dialog starts ----------------------------------------
+
+// The folder of the file picked last while it exists; the start-up folder
+// before anything was picked and after that folder went.
+TEST(BrowseStartFolderTest, IsTheLastPickedFilesFolderWhileItExists)
+{
+    const TempFolder folder;
+    fs::create_directories(folder / "Tools");
+    StartupState state;
+    state.browseFolder = folder / "Start";
+    const struct {
+        const char *label;
+        fs::path picked;
+        fs::path start;
+    } rows[] = {
+        {"NothingPickedYet", {}, folder / "Start"},
+        {"PickedInAFolderThatExists", folder / "Tools/radar.exe", folder / "Tools"},
+        // The dialog takes a file that is not there yet, but not its folder.
+        {"PickedInAFolderThatIsGone", folder / "Gone/radar.exe", folder / "Start"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(browseStartFolder(state, row.picked), row.start) << row.label;
+}
+
+#ifdef _WIN32
+// On Windows, without the companion programs' registry value: Program Files
+// (x86), else Program Files, as the environment names them, else the
+// program's own folder.
+TEST(BrowseStartFolderTest, OnWindowsIsTheProgramFolderThatExists)
+{
+    const TempFolder folder;
+    fs::create_directories(folder / "x86");
+    fs::create_directories(folder / "x64");
+    const struct {
+        const char *label;
+        const char *x86;
+        const char *x64;
+        fs::path browse;
+    } rows[] = {
+        {"ProgramFilesX86First", "x86", "x64", folder / "x86"},
+        {"ProgramFilesWithoutX86", "missing", "x64", folder / "x64"},
+        {"NeitherTheProgramsOwnFolder", "missing", "gone", folder / "bin"},
+    };
+    for (const auto &row : rows) {
+        FixedEnvironment env;
+        env.program = folder / "bin/pellugo.exe";
+        env.variables["ProgramFiles(x86)"] = pathText(folder / row.x86);
+        env.variables["ProgramW6432"] = pathText(folder / row.x64);
+        env.variables["ProgramFiles"] = pathText(folder / row.x64);
+        const HostSystem host = openHostSystem(env);
+        const auto companions = host.registry->chain(RootKey::LocalMachine, RegistryView::Bits32);
+        companions->openKey("Software");
+        companions->openKey("Brossel");
+        if (companions->hasValue("Path"))
+            GTEST_SKIP() << "this Windows names the companion programs' folder";
+        EXPECT_EQ(runStartup({}, env, host).browseFolder, row.browse) << row.label;
+    }
+}
+#endif
 
 // Everything below runs start-up in a Wine prefix, which only exists beside a
 // POSIX host; on Windows start-up reads the real registry instead.

@@ -328,6 +328,14 @@ void CommandsTest::browse()
     QVERIFY(form.Button3->isVisible());
     QCOMPARE(run.selected(), &run.item(path));
     QVERIFY(run.dialogs.errors.isEmpty());
+
+    // The next browse starts in the folder of the file picked, while it exists.
+    run.dialogs.openResults.push_back(ScriptedDialogs::cancel());
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    QCOMPARE(run.dialogs.openRequests.size(), 2);
+    const bool inPickedFolder = !picked.isEmpty() && std::filesystem::is_directory(host.parent_path());
+    QCOMPARE(std::filesystem::path(run.dialogs.openRequests.last().folder.toStdString()),
+             inPickedFolder ? host.parent_path() : run.companionsFolder());
 }
 
 void CommandsTest::browseKeepsTheFilter_data()
