@@ -256,45 +256,20 @@ std::string loadTreeFromText(EntryTree &tree, DocumentValues &values, std::strin
     return buildTree(tree, values, name, [&](xml::SaxHandler &handler) { xml::parse(bytes, name, handler); });
 }
 
-std::string LoadTree(EntryTree &tree, DocumentValues &values, const fs::path &file, const ByteTap &tap)
+std::string LoadTree(EntryTree &tree, DocumentValues &values, const fs::path &file)
 {
     const std::string name = pathText(file);
     std::string line;
     try {
         line = buildTree(tree, values, name, [&](xml::SaxHandler &handler) {
             FileReader in(file);
-            xml::parseStream(
-                [&](char *buffer, std::size_t capacity) {
-                    const std::size_t length = in.read(buffer, capacity);
-                    if (tap)
-                        tap(std::string_view(buffer, length));
-                    return length;
-                },
-                name, handler);
+            xml::parseStream([&](char *buffer, std::size_t capacity) { return in.read(buffer, capacity); }, name,
+                             handler);
         });
     } catch (const xml::MalformedError &error) {
         throw plainWords(error, file);
     }
     values.LaunchFileName = name;
-    return line;
-}
-
-std::string loadStamped(EntryTree &tree, DocumentValues &values, const fs::path &file, FileStamp &stamp,
-                        const ByteTap &tap)
-{
-    FileStamp read;
-    read.exists = true;
-    std::error_code error;
-    read.modified = fs::last_write_time(file, error);
-    ContentHash hash;
-    std::string line = LoadTree(tree, values, file, [&](std::string_view bytes) {
-        hash.add(bytes);
-        read.size += bytes.size();
-        if (tap)
-            tap(bytes);
-    });
-    read.hash = hash.value();
-    stamp = read;
     return line;
 }
 
