@@ -119,7 +119,7 @@ public:
         m_out += empty ? "/>" : ">";
     }
 
-    void writeChildren(const std::vector<std::unique_ptr<Item>> &children, std::size_t depth, bool hasContent)
+    void writeChildren(const ItemList &children, std::size_t depth, bool hasContent)
     {
         // Blanks inside an element that holds text pieces would become part
         // of that text, so such an element is written without layout.
