@@ -18,7 +18,7 @@ namespace pellugo {
 
 namespace {
 
-void writeElements(JsonWriter &json, const EntryTree &tree, const std::vector<std::unique_ptr<Item>> &items,
+void writeElements(JsonWriter &json, const EntryTree &tree, const ItemList &items,
                    bool skipBlocks)
 {
     json.beginArray();

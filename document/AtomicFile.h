@@ -92,6 +92,7 @@ private:
     bool m_replaces = false;         // an old file is there to be replaced
 #else
     int m_fd = -1;                   // the temporary file
+    std::uintmax_t m_written = 0;    // bytes written to it so far
 #endif
     bool m_committed = false;
     std::vector<std::filesystem::path> m_removed;

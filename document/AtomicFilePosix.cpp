@@ -141,6 +141,13 @@ void AtomicFile::write(std::string_view bytes)
 {
     if (const int error = writeAll(m_fd, bytes))
         fail(systemReason(error));
+    // A version to be flushed starts going to the disk while the rest is
+    // laid out: commit() then waits for the last of it, not for all.
+    if (m_durability == Durability::Flushed && !bytes.empty()) {
+        (void)::sync_file_range(m_fd, static_cast<off_t>(m_written), static_cast<off_t>(bytes.size()),
+                                SYNC_FILE_RANGE_WRITE);
+        m_written += bytes.size();
+    }
 }
 
 void AtomicFile::commit()

@@ -1,6 +1,8 @@
 #include "document/EntryTree.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -14,6 +16,11 @@ namespace {
 }
 
 } // namespace
+
+void ItemRelease::operator()(Item *item) const noexcept
+{
+    item->~Item();
+}
 
 Item *Item::firstChild() const
 {
@@ -51,9 +58,27 @@ void ItemValues::erase(std::size_t index, std::size_t count)
     m_values.erase(first, first + static_cast<std::ptrdiff_t>(count));
 }
 
+ItemPtr EntryTree::makeItem(const std::string &name, NodeKind kind, Item *parent, std::size_t row)
+{
+    ItemRoom *room = nullptr;
+    if (!m_freeRooms.empty()) {
+        room = m_freeRooms.back();
+        m_freeRooms.pop_back();
+    } else {
+        if (m_usedInLastBlock == m_lastBlockSize) {
+            const std::size_t size = m_blocks.empty() ? FirstBlock : std::min(2 * m_lastBlockSize, ItemsPerBlock);
+            m_blocks.push_back(std::make_unique_for_overwrite<ItemRoom[]>(size));
+            m_lastBlockSize = size;
+            m_usedInLastBlock = 0;
+        }
+        room = &m_blocks.back()[m_usedInLastBlock++];
+    }
+    return ItemPtr(::new (static_cast<void *>(room->bytes)) Item(name, kind, parent, row));
+}
+
 Item &EntryTree::appendRoot(std::string name, std::string value, NodeKind kind)
 {
-    auto item = std::unique_ptr<Item>(new Item(nameOf(std::move(name)), kind, nullptr, m_roots.size()));
+    ItemPtr item = makeItem(nameOf(std::move(name)), kind, nullptr, m_roots.size());
     m_roots.push_back(std::move(item));
     m_values.append(std::move(value));
     ++m_size;
@@ -70,7 +95,11 @@ Item &EntryTree::appendChild(Item &parent, std::string name, std::string value, 
     if (!last)
         throw std::logic_error("a child may only be appended below the last item of the tree");
 
-    auto item = std::unique_ptr<Item>(new Item(nameOf(std::move(name)), kind, &parent, parent.m_children.size()));
+    ItemPtr item = makeItem(nameOf(std::move(name)), kind, &parent, parent.m_children.size());
+    // An element with children mostly has a handful: room for them at once,
+    // rather than growing one by one.
+    if (parent.m_children.empty())
+        parent.m_children.reserve(8);
     parent.m_children.push_back(std::move(item));
     for (Item *up = &parent; up; up = up->m_parent)
         ++up->m_subtreeSize;
@@ -81,10 +110,15 @@ Item &EntryTree::appendChild(Item &parent, std::string name, std::string value, 
 
 void EntryTree::remove(Item &item)
 {
-    if (!m_attributes.empty()) {
-        auto forget = [&](const Item &gone, std::size_t) { m_attributes.erase(&gone); };
-        walkFrom(item, 0, forget);
-    }
+    // Their places are taken again once they are gone.
+    std::vector<ItemRoom *> rooms;
+    rooms.reserve(item.m_subtreeSize);
+    auto forget = [&](const Item &gone, std::size_t) {
+        if (!m_attributes.empty())
+            m_attributes.erase(&gone);
+        rooms.push_back(reinterpret_cast<ItemRoom *>(const_cast<Item *>(&gone)));
+    };
+    walkFrom(item, 0, forget);
     const std::size_t removed = item.m_subtreeSize;
     m_values.erase(absoluteIndex(item), removed);
 
@@ -101,10 +135,15 @@ void EntryTree::remove(Item &item)
     for (std::size_t i = row; i < siblings.size(); ++i)
         siblings[i]->m_row = static_cast<std::uint32_t>(i);
     m_size -= removed;
+    m_freeRooms.insert(m_freeRooms.end(), rooms.begin(), rooms.end());
 }
 
 void EntryTree::swap(EntryTree &other) noexcept
 {
+    m_blocks.swap(other.m_blocks);
+    std::swap(m_lastBlockSize, other.m_lastBlockSize);
+    std::swap(m_usedInLastBlock, other.m_usedInLastBlock);
+    m_freeRooms.swap(other.m_freeRooms);
     m_roots.swap(other.m_roots);
     std::swap(m_size, other.m_size);
     std::swap(m_values, other.m_values);
@@ -116,6 +155,10 @@ void EntryTree::swap(EntryTree &other) noexcept
 void EntryTree::clear()
 {
     m_roots.clear();
+    m_blocks.clear();
+    m_lastBlockSize = 0;
+    m_usedInLastBlock = 0;
+    m_freeRooms.clear();
     m_values.clear();
     m_names.clear();
     m_rootStarts.clear();
@@ -200,7 +243,7 @@ Item &EntryTree::itemAt(std::size_t index) const
 {
     if (index >= m_size)
         throw IndexError("Tree view index out of bounds (" + std::to_string(index) + ")");
-    const std::vector<std::unique_ptr<Item>> *level = &m_roots;
+    const ItemList *level = &m_roots;
     for (;;) {
         for (const auto &candidate : *level) {
             if (index >= candidate->m_subtreeSize) {
@@ -216,12 +259,12 @@ Item &EntryTree::itemAt(std::size_t index) const
     }
 }
 
-std::vector<std::unique_ptr<Item>> &EntryTree::siblingsOf(const Item &item)
+ItemList &EntryTree::siblingsOf(const Item &item)
 {
     return item.m_parent ? item.m_parent->m_children : m_roots;
 }
 
-const std::vector<std::unique_ptr<Item>> &EntryTree::siblingsOf(const Item &item) const
+const ItemList &EntryTree::siblingsOf(const Item &item) const
 {
     return item.m_parent ? item.m_parent->m_children : m_roots;
 }

@@ -28,6 +28,17 @@ public:
 // with the item's value as their content.
 enum class NodeKind { Element, Text, CData, Comment, ProcessingInstruction };
 
+class Item;
+
+// An item's memory belongs to the tree that made it, which hands items out
+// in blocks: letting one go ends it and frees nothing.
+struct ItemRelease {
+    void operator()(Item *item) const noexcept;
+};
+using ItemPtr = std::unique_ptr<Item, ItemRelease>;
+// An item's children, or the root-level items, in order.
+using ItemList = std::vector<ItemPtr>;
+
 // One named item. Items hold no value of their own; EntryTree::value finds it.
 class Item {
 public:
@@ -37,7 +48,7 @@ public:
     [[nodiscard]] const std::string &name() const { return *m_name; }
     [[nodiscard]] NodeKind kind() const { return m_kind; }
     [[nodiscard]] Item *parent() const { return m_parent; }
-    [[nodiscard]] const std::vector<std::unique_ptr<Item>> &children() const { return m_children; }
+    [[nodiscard]] const ItemList &children() const { return m_children; }
     [[nodiscard]] bool hasChildren() const { return !m_children.empty(); }
     [[nodiscard]] Item *firstChild() const;
     [[nodiscard]] Item *lastChild() const;
@@ -56,7 +67,7 @@ private:
     // needs (no list has four billion items).
     const std::string *m_name;
     Item *m_parent;
-    std::vector<std::unique_ptr<Item>> m_children;
+    ItemList m_children;
     std::uint32_t m_row;
     std::uint32_t m_subtreeSize = 1;
     NodeKind m_kind;
@@ -120,7 +131,7 @@ public:
     // Replaces the value of `item`; throws IndexError when the lists are out of step.
     void setValue(const Item &item, std::string value);
 
-    [[nodiscard]] const std::vector<std::unique_ptr<Item>> &roots() const { return m_roots; }
+    [[nodiscard]] const ItemList &roots() const { return m_roots; }
     [[nodiscard]] Item *first() const { return m_roots.empty() ? nullptr : m_roots.front().get(); }
     // The item after `item` under the same parent (or among the roots), or null.
     [[nodiscard]] Item *nextSibling(const Item &item) const;
@@ -156,14 +167,31 @@ private:
             walkFrom(*child, depth + 1, visit);
     }
 
-    std::vector<std::unique_ptr<Item>> &siblingsOf(const Item &item);
-    const std::vector<std::unique_ptr<Item>> &siblingsOf(const Item &item) const;
+    ItemList &siblingsOf(const Item &item);
+    const ItemList &siblingsOf(const Item &item) const;
+    // A new item, in the place of a removed one or in the last block.
+    ItemPtr makeItem(const std::string &name, NodeKind kind, Item *parent, std::size_t row);
 
     // The one copy of each name the items use; a set's elements stay where
     // they are while it grows.
     const std::string &nameOf(std::string name) { return *m_names.insert(std::move(name)).first; }
 
-    std::vector<std::unique_ptr<Item>> m_roots;
+    // Room for items, in blocks that grow to ItemsPerBlock as the tree
+    // grows: one allocation for many items rather than one for each, and
+    // nothing to free item by item. Declared first, so that it outlives
+    // the items in it.
+    struct alignas(Item) ItemRoom {
+        unsigned char bytes[sizeof(Item)];
+    };
+    static constexpr std::size_t FirstBlock = 16;
+    static constexpr std::size_t ItemsPerBlock = 4096;
+    std::vector<std::unique_ptr<ItemRoom[]>> m_blocks;
+    std::size_t m_lastBlockSize = 0;
+    std::size_t m_usedInLastBlock = 0;
+    // The places of removed items, taken again first.
+    std::vector<ItemRoom *> m_freeRooms;
+
+    ItemList m_roots;
     std::size_t m_size = 0;
     ItemValues m_values;
     std::unordered_set<std::string> m_names;

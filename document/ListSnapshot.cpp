@@ -57,16 +57,17 @@ bool ListSnapshot::readStreaming()
     if (!fs::is_regular_file(fs::status(m_file, error)))
         return false;
     DocumentValues values = m_values;
-    FileStamp stamp;
     try {
-        m_headerLine = loadStamped(m_tree, values, m_file, stamp);
+        m_headerLine = LoadTree(m_tree, values, m_file);
     } catch (const LoadError &) {
         m_tree.clear();
         m_headerLine.clear();
         return false;
     }
     m_values = std::move(values);
-    m_stamp = stamp;
+    // A list only read is never written: nothing will ask what it held, so
+    // its content is not hashed.
+    m_stamp = unreadableStamp();
     m_fault = ReadFault::None;
     return true;
 }

@@ -46,7 +46,8 @@ public:
     // Without `keepBytes` a list that reads strictly is parsed as it is read
     // and its bytes are not kept (bytes() is empty: nothing can be copied
     // from them); one that does not is read again whole, and everything the
-    // snapshot holds then comes from that second read.
+    // snapshot holds then comes from that second read. Such a list is not
+    // hashed either: its stamp() matches no content.
     ListSnapshot(const std::filesystem::path &file, const DocumentValues &start, bool keepBytes = true);
     ListSnapshot(const ListSnapshot &) = delete;
     ListSnapshot &operator=(const ListSnapshot &) = delete;

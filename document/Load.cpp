@@ -67,7 +67,7 @@ public:
         Item &item = AddNodeToTree(NodeKind::Element, std::move(name), std::string());
         if (!attributes.items.empty())
             m_tree.setAttributes(item, attributes.items);
-        m_open.push_back(Element{&item, 0, {}});
+        m_open.push_back(Element{&item, 0});
     }
 
     void endElement() override
@@ -75,14 +75,14 @@ public:
         flushText();
         if (--m_depth == 0)
             return;
-        Element &element = m_open.back();
-        if (!element.pending.empty()) {
+        if (!m_pending.empty()) {
             // Only text came: the element is still the last item of the
             // walk, so its value is the last entry.
-            std::string value;
-            for (Piece &piece : element.pending)
-                value += piece.text;
-            m_tree.setValue(*element.item, std::move(value));
+            std::string value = std::move(m_pending.front().text);
+            for (std::size_t i = 1; i < m_pending.size(); ++i)
+                value += m_pending[i].text;
+            m_tree.setValue(*m_open.back().item, std::move(value));
+            m_pending.clear();
         }
         m_open.pop_back();
     }
@@ -122,9 +122,6 @@ private:
     struct Element {
         Item *item;
         std::size_t children = 0;
-        // The element's content while it is only text: if nothing else
-        // follows, it becomes the element's value instead of items.
-        std::vector<Piece> pending;
     };
 
     // Appends one node as the last child of the innermost open element, or
@@ -134,7 +131,7 @@ private:
         if (m_open.empty())
             return m_tree.appendRoot(std::move(name), std::move(value), kind);
         Element &parent = m_open.back();
-        if (!parent.pending.empty())
+        if (!m_pending.empty())
             flushPending(parent);
         ++parent.children;
         return m_tree.appendChild(*parent.item, std::move(name), std::move(value), kind);
@@ -143,19 +140,18 @@ private:
     // The text that waited becomes items after all: other content follows.
     void flushPending(Element &element)
     {
-        std::vector<Piece> pending = std::move(element.pending);
-        element.pending.clear();
-        for (Piece &piece : pending) {
+        for (Piece &piece : m_pending) {
             ++element.children;
             m_tree.appendChild(*element.item, std::move(piece.name), std::move(piece.text), piece.kind);
         }
+        m_pending.clear();
     }
 
     // Text content: it waits while the element holds nothing else yet.
     void addText(Piece piece)
     {
-        if (!m_open.empty() && (m_open.back().children == 0 || !m_open.back().pending.empty())) {
-            m_open.back().pending.push_back(std::move(piece));
+        if (!m_open.empty() && (m_open.back().children == 0 || !m_pending.empty())) {
+            m_pending.push_back(std::move(piece));
             return;
         }
         AddNodeToTree(piece.kind, std::move(piece.name), std::move(piece.text));
@@ -166,15 +162,22 @@ private:
     {
         if (m_text.empty())
             return;
-        std::string text = std::move(m_text);
-        m_text.clear();
-        if (isBlank(text))
+        if (isBlank(m_text)) {
+            m_text.clear();
             return;
+        }
+        // A copy of its own size: the text read keeps its room for the next.
+        std::string text(m_text);
+        m_text.clear();
         addText({NodeKind::Text, "#text", std::move(text)});
     }
 
     EntryTree &m_tree;
     std::vector<Element> m_open;
+    // The innermost open element's content while it is only text: if
+    // nothing else follows, it becomes the element's value instead of
+    // items. Only that element can have any, as any other content ends it.
+    std::vector<Piece> m_pending;
     std::size_t m_depth = 0;
     std::string m_text;
 };
@@ -256,45 +259,20 @@ std::string loadTreeFromText(EntryTree &tree, DocumentValues &values, std::strin
     return buildTree(tree, values, name, [&](xml::SaxHandler &handler) { xml::parse(bytes, name, handler); });
 }
 
-std::string LoadTree(EntryTree &tree, DocumentValues &values, const fs::path &file, const ByteTap &tap)
+std::string LoadTree(EntryTree &tree, DocumentValues &values, const fs::path &file)
 {
     const std::string name = pathText(file);
     std::string line;
     try {
         line = buildTree(tree, values, name, [&](xml::SaxHandler &handler) {
             FileReader in(file);
-            xml::parseStream(
-                [&](char *buffer, std::size_t capacity) {
-                    const std::size_t length = in.read(buffer, capacity);
-                    if (tap)
-                        tap(std::string_view(buffer, length));
-                    return length;
-                },
-                name, handler);
+            xml::parseStream([&](char *buffer, std::size_t capacity) { return in.read(buffer, capacity); }, name,
+                             handler);
         });
     } catch (const xml::MalformedError &error) {
         throw plainWords(error, file);
     }
     values.LaunchFileName = name;
-    return line;
-}
-
-std::string loadStamped(EntryTree &tree, DocumentValues &values, const fs::path &file, FileStamp &stamp,
-                        const ByteTap &tap)
-{
-    FileStamp read;
-    read.exists = true;
-    std::error_code error;
-    read.modified = fs::last_write_time(file, error);
-    ContentHash hash;
-    std::string line = LoadTree(tree, values, file, [&](std::string_view bytes) {
-        hash.add(bytes);
-        read.size += bytes.size();
-        if (tap)
-            tap(bytes);
-    });
-    read.hash = hash.value();
-    stamp = read;
     return line;
 }
 

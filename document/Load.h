@@ -6,13 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "document/EntryTree.h"
-#include "document/FileStamp.h"
 #include "document/LoadError.h"
 #include "document/RunValues.h"
 
@@ -32,23 +30,12 @@ inline constexpr std::uintmax_t MaxListBytes = 64 * 1024 * 1024;
 // "  Version=", DocVersionValue.
 [[nodiscard]] std::string headerLine(std::string_view rootName, const DocumentValues &values);
 
-// Sees the bytes of a file as they are read, in pieces, in order.
-using ByteTap = std::function<void(std::string_view bytes)>;
-
 // Reads `file` into `tree`, which it clears first. On success DocTypeValue
 // and DocVersionValue take the root's attributes (a missing one keeps its
 // value), LaunchFileName takes the file's path, and the header line is
 // returned. Throws LoadError, with the tree empty and the values unchanged,
-// when the file cannot be read or is not a readable launch file. `tap`, when
-// given, sees every byte read, so that the file is opened only once.
-std::string LoadTree(EntryTree &tree, DocumentValues &values, const std::filesystem::path &file,
-                     const ByteTap &tap = {});
-
-// LoadTree that also takes `stamp`, what the file held, from the bytes it
-// reads, so that the file is read once; `tap` sees them too. `stamp` is only
-// set when the load succeeds.
-std::string loadStamped(EntryTree &tree, DocumentValues &values, const std::filesystem::path &file,
-                        FileStamp &stamp, const ByteTap &tap = {});
+// when the file cannot be read or is not a readable launch file.
+std::string LoadTree(EntryTree &tree, DocumentValues &values, const std::filesystem::path &file);
 
 // LoadTree over bytes in memory, touching no file and leaving LaunchFileName
 // alone; `name` names the text in errors.

@@ -119,7 +119,7 @@ public:
         m_out += empty ? "/>" : ">";
     }
 
-    void writeChildren(const std::vector<std::unique_ptr<Item>> &children, std::size_t depth, bool hasContent)
+    void writeChildren(const ItemList &children, std::size_t depth, bool hasContent)
     {
         // Blanks inside an element that holds text pieces would become part
         // of that text, so such an element is written without layout.
@@ -144,7 +144,7 @@ public:
 private:
     void writeElement(const Item &item, std::size_t index, const std::string &value, std::size_t depth)
     {
-        if (!xml::isValidName(item.name()))
+        if (!validElementName(item.name()))
             refuse(item, index, "not a valid XML element name");
         const bool hasText = !isBlank(value);
         m_out += '<';
@@ -172,6 +172,21 @@ private:
         m_out += "</";
         m_out += item.name();
         m_out += '>';
+    }
+
+    // Items share the tree's one copy of each name, and a list uses a
+    // handful: the first few names found valid are known by their address.
+    [[nodiscard]] bool validElementName(const std::string &name)
+    {
+        for (const std::string *known : m_validNames) {
+            if (known == &name)
+                return true;
+        }
+        if (!xml::isValidName(name))
+            return false;
+        if (m_validNames.size() < KnownNames)
+            m_validNames.push_back(&name);
+        return true;
     }
 
     // Writes a comment or processing instruction; the reason it cannot be
@@ -294,11 +309,14 @@ public:
     static constexpr std::size_t SpillSize = 256 * 1024;
 
 private:
+    static constexpr std::size_t KnownNames = 16;
+
     const EntryTree &m_tree;
     const ItemValues &m_values;
     std::string &m_out;
     Spill m_spill;
     std::size_t m_next;
+    std::vector<const std::string *> m_validNames;
 };
 
 // Lays the whole tree out into `out`, handing full pieces to `spill`.

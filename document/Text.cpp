@@ -28,7 +28,14 @@ bool sameName(std::string_view name, std::string_view lowerWord)
 
 bool isBlank(std::string_view text)
 {
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    // Asked of every text a list holds, most of it the layout between
+    // elements: a plain loop, where find_first_not_of searches the set
+    // for each character.
+    for (const char c : text) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    }
+    return true;
 }
 
 } // namespace pellugo

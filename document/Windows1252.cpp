@@ -1,5 +1,7 @@
 #include "document/internal/Windows1252.h"
 
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 
 #include "document/internal/LibXml.h"
@@ -17,7 +19,19 @@ int windows1252ToUtf8(unsigned char *out, int *outLength, const unsigned char *i
     int read = 0;
     int written = 0;
     int result = 0;
-    for (; read < *inLength; ++read) {
+    while (read < *inLength) {
+        // Lists are mostly ASCII, which stays as it is: eight bytes at a time.
+        while (read + 8 <= *inLength && written + 8 <= *outLength) {
+            std::uint64_t eight;
+            std::memcpy(&eight, in + read, 8);
+            if (eight & 0x8080808080808080ULL)
+                break;
+            std::memcpy(out + written, &eight, 8);
+            read += 8;
+            written += 8;
+        }
+        if (read == *inLength)
+            break;
         const unsigned char byte = in[read];
         const char32_t code = byte >= 0x80 && byte < 0xA0 ? Windows1252High[byte - 0x80] : byte;
         if (code == 0 && byte != 0) {
@@ -38,6 +52,7 @@ int windows1252ToUtf8(unsigned char *out, int *outLength, const unsigned char *i
             out[written + 2] = static_cast<unsigned char>(0x80 | (code & 0x3F));
         }
         written += size;
+        ++read;
     }
     *inLength = read;
     *outLength = written;
@@ -49,11 +64,9 @@ void ensureWindows1252Reader()
     static std::once_flag once;
     std::call_once(once, [] {
         xmlInitParser();
-        if (xmlCharEncodingHandler *existing = xmlFindCharEncodingHandler("windows-1252")) {
-            xmlCharEncCloseFunc(existing);
-            return;
-        }
-        // libxml2 keeps the handler for the rest of the program.
+        // Registered ahead of iconv's, which reads the same characters
+        // several times slower. libxml2 keeps the handler for the rest of
+        // the program.
         (void)xmlNewCharEncodingHandler("windows-1252", windows1252ToUtf8, nullptr);
         xmlAddEncodingAlias("windows-1252", "cp1252");
     });

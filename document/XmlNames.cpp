@@ -28,8 +28,17 @@ bool isNameChar(char32_t c)
 
 bool isValidName(const std::string &name)
 {
+    // A save asks this of every element: the plain ASCII names lists use
+    // are answered without decoding.
     std::size_t at = 0;
     for (bool first = true; at < name.size(); first = false) {
+        const auto byte = static_cast<unsigned char>(name[at]);
+        if (byte < 0x80) {
+            if (!(first ? isNameStartChar(byte) : isNameChar(byte)))
+                return false;
+            ++at;
+            continue;
+        }
         const std::optional<char32_t> c = decodeUtf8(name, at);
         if (!c || !(first ? isNameStartChar(*c) : isNameChar(*c)))
             return false;

@@ -204,6 +204,49 @@ void initialiseOnce()
     });
 }
 
+// What the parser pulls its input from: pieces of 64 KiB from the reader,
+// handed on in the smaller pieces the parser asks for; the first is read
+// before the parser starts. A reader's failure waits here, as nothing may
+// be thrown through libxml2.
+struct PullInput {
+    static constexpr std::size_t Piece = 64 * 1024;
+
+    explicit PullInput(const Reader &reader) : read(reader) {}
+
+    const Reader &read;
+    std::vector<char> piece = std::vector<char>(Piece);
+    std::size_t length = 0;
+    std::size_t taken = 0;
+    bool ended = false;
+    std::exception_ptr failure;
+
+    void readPiece()
+    {
+        length = read(piece.data(), Piece);
+        taken = 0;
+        ended = length < Piece;
+    }
+};
+
+int pullPiece(void *context, char *buffer, int capacity)
+{
+    PullInput &input = *static_cast<PullInput *>(context);
+    if (input.taken == input.length) {
+        if (input.ended || input.failure)
+            return 0;
+        try {
+            input.readPiece();
+        } catch (...) {
+            input.failure = std::current_exception();
+            return -1;
+        }
+    }
+    const std::size_t length = std::min(static_cast<std::size_t>(capacity), input.length - input.taken);
+    std::memcpy(buffer, input.piece.data() + input.taken, length);
+    input.taken += length;
+    return static_cast<int>(length);
+}
+
 bool hasByteOrderMark(std::string_view bytes)
 {
     return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
@@ -247,9 +290,10 @@ void parseStream(const Reader &read, const std::string &name, SaxHandler &handle
     xmlSetGenericErrorFunc(nullptr, keepGenericMessage);
     firstGenericMessage.clear();
 
-    constexpr std::size_t Piece = 64 * 1024;
-    std::vector<char> buffer(Piece);
-    std::size_t length = read(buffer.data(), Piece);
+    // The file's first bytes tell whether it starts with a byte-order mark;
+    // the parser takes them first, then reads on as it needs.
+    PullInput input(read);
+    input.readPiece();
 
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof sax);
@@ -266,33 +310,26 @@ void parseStream(const Reader &read, const std::string &name, SaxHandler &handle
     sax.reference = onReference;
     sax.serror = onError;
 
-    // Fed in pieces, the parser never holds a copy of the whole file. The
-    // first four bytes tell it the encoding; the context keeps a copy of our
-    // handler table. User data other than the context itself also keeps
-    // libxml2 from falling back to entity tables of its own.
+    // The parser pulls the file in pieces and never holds a copy of all of
+    // it; the context keeps a copy of our handler table. User data other
+    // than the context itself also keeps libxml2 from falling back to
+    // entity tables of its own.
     ParseState state{handler, nullptr, nullptr, {}};
-    const std::size_t head = std::min<std::size_t>(length, 4);
     LibXmlPtr<xmlParserCtxt> context(
-        xmlCreatePushParserCtxt(&sax, &state, buffer.data(), static_cast<int>(head), nullptr));
+        xmlCreateIOParserCtxt(&sax, &state, pullPiece, nullptr, &input, XML_CHAR_ENCODING_NONE));
     if (!context)
         throw std::bad_alloc();
     state.context = context.get();
     int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     // A byte-order mark says how the file was really written; a declaration
     // that names another encoding was left over by an older tool.
-    if (hasByteOrderMark(std::string_view(buffer.data(), length)))
+    if (hasByteOrderMark(std::string_view(input.piece.data(), input.length)))
         options |= XML_PARSE_IGNORE_ENC;
     xmlCtxtUseOptions(context.get(), options);
 
-    int result = 0;
-    for (std::size_t at = head;;) {
-        const bool last = length < Piece;
-        result = xmlParseChunk(context.get(), buffer.data() + at, static_cast<int>(length - at), last ? 1 : 0);
-        if (result != 0 || last || context->instate == XML_PARSER_EOF)
-            break;
-        length = read(buffer.data(), Piece);
-        at = 0;
-    }
+    const int result = xmlParseDocument(context.get());
+    if (input.failure)
+        std::rethrow_exception(input.failure);
     if (context->myDoc) {
         xmlFreeDoc(context->myDoc);
         context->myDoc = nullptr;

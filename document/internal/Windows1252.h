@@ -1,7 +1,8 @@
 #pragma once
 // Windows-1252, the code page installers write launch lists in when they do
-// not write UTF-8. libxml2 reads it through iconv; a libxml2 built without
-// iconv (the Windows build) gets the document layer's own converter.
+// not write UTF-8. libxml2 reads it through the document layer's own
+// converter, which takes runs of ASCII whole: iconv's, where libxml2 has it,
+// converts byte by byte through UCS-4 and took a tenth of reading a list.
 
 namespace pellugo::xml {
 
@@ -15,9 +16,8 @@ extern const char16_t Windows1252High[32];
 // the code page does not define (consumed up to it).
 int windows1252ToUtf8(unsigned char *out, int *outLength, const unsigned char *in, int *inLength);
 
-// Registers windows1252ToUtf8 with libxml2 under "windows-1252" and "cp1252"
-// unless libxml2 already reads that encoding. Call before parsing; once is
-// enough, more is harmless.
+// Registers windows1252ToUtf8 with libxml2 under "windows-1252" and "cp1252",
+// ahead of iconv's. Call before parsing; once is enough, more is harmless.
 void ensureWindows1252Reader();
 
 } // namespace pellugo::xml

@@ -1,5 +1,5 @@
-// The document layer's own Windows-1252 reader, used where libxml2 has no
-// iconv: it must read every byte as the system's converter does, in pieces
+// The document layer's own Windows-1252 reader, which libxml2 uses ahead of
+// iconv's: it must read every byte as the system's converter does, in pieces
 // of any size.
 
 #include <gtest/gtest.h>
@@ -43,8 +43,13 @@ std::string convert(const std::string &bytes, int room)
 TEST(Windows1252, EveryByteReadsAsTheSystemsConverterReadsIt)
 {
     xml::ensureWindows1252Reader();
-    xmlCharEncodingHandler *system = xmlFindCharEncodingHandler("windows-1252");
-    ASSERT_NE(system, nullptr);
+    // The system's converter by a name of its own: under "windows-1252"
+    // libxml2 now finds ours. A libxml2 without iconv (the Windows build)
+    // has no converter to compare with.
+    xmlCharEncodingHandler *system = xmlFindCharEncodingHandler("MS-ANSI");
+    if (!system)
+        GTEST_SKIP() << "no converter of the system's for Windows-1252";
+    ASSERT_EQ(std::string(system->name), "MS-ANSI") << "the system's converter, not ours";
     for (int byte = 1; byte < 256; ++byte) {
         const std::string one(1, static_cast<char>(byte));
         const xml::LibXmlPtr<xmlBuffer> in(xmlBufferCreate());
@@ -61,9 +66,10 @@ TEST(Windows1252, EveryByteReadsAsTheSystemsConverterReadsIt)
 
 TEST(Windows1252, PiecesEndOnlyBetweenCharacters)
 {
-    const std::string bytes = "Caf\xE9 \x80\x99 \x81!";
-    for (int room : {3, 4, 5, 16})
-        EXPECT_EQ(convert(bytes, room), "Caf\u00E9 \u20AC\u2122 ?!") << "room " << room;
+    // Long enough for the runs of ASCII taken eight bytes at a time.
+    const std::string bytes = "Caf\xE9 \x80\x99 \x81! Program Files (x86)\xE9";
+    for (int room : {3, 4, 5, 8, 9, 16})
+        EXPECT_EQ(convert(bytes, room), "Caf\u00E9 \u20AC\u2122 ?! Program Files (x86)\u00E9") << "room " << room;
 }
 
 } // namespace

@@ -29,7 +29,7 @@ inline const Item &findItem(const EntryTree &tree, std::string_view path)
         return ItemNotFound("no item \"" + std::string(path) + "\": at \"" + std::string(step) + "\" " + why);
     };
 
-    const std::vector<std::unique_ptr<Item>> *siblings = &tree.roots();
+    const ItemList *siblings = &tree.roots();
     std::string_view rest = path;
     while (true) {
         const std::size_t slash = rest.find('/');
