@@ -85,8 +85,12 @@ public:
             startup.dwFlags = STARTF_USESHOWWINDOW;
             startup.wShowWindow = SW_SHOWMINNOACTIVE;
         }
+        // A console program of a starter, which has no console, gets one of
+        // its own, as on Windows it would anyway: Wine would give it none.
+        const bool console = isConsoleProgram(program);
         PROCESS_INFORMATION started{};
-        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                            console ? CREATE_NEW_CONSOLE : 0, nullptr,
                             folder.empty() ? nullptr : folder.c_str(), &startup, &started)) {
             m_log.write("failed: " + utf8Of(program) + " does not start: " + systemMessage(GetLastError()));
             return 1;
@@ -101,7 +105,7 @@ public:
         const DWORD which = WaitForMultipleObjects(watch ? 2 : 1, both, FALSE, INFINITE);
         if (which == WAIT_OBJECT_0 + 1) {
             m_log.write("the simulator ended; asked to close: "
-                        + askToClose(started.dwProcessId, isConsoleProgram(program)));
+                        + askToClose(started.dwProcessId, console));
             if (WaitForSingleObject(started.hProcess, CloseLimitMs) == WAIT_TIMEOUT) {
                 TerminateProcess(started.hProcess, 1);
                 WaitForSingleObject(started.hProcess, CloseLimitMs);

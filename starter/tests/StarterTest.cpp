@@ -54,6 +54,8 @@ Record readRecord(const fs::path &file)
     Record record;
     std::istringstream lines(readText(file));
     for (std::string line; std::getline(lines, line);) {
+        if (line.ends_with('\r'))
+            line.pop_back();
         if (line.starts_with("folder "))
             record.folder = line.substr(7);
         else if (line.starts_with("started "))
@@ -125,11 +127,14 @@ protected:
     std::string windowsPath(const fs::path &path) const { return utf8Of(path.wstring()); }
 
     // A starter block: `options`, then `program` recording to `record`.
-    std::string starterBlock(const std::string &options, const fs::path &program, const char *recordName) const
+    // The stand-in add-on ends by itself after `seconds`.
+    std::string starterBlock(const std::string &options, const fs::path &program, const char *recordName,
+                             int seconds = 30) const
     {
         StartOptions none;
-        const BlockCommand block = pellugo::starterBlock(windowsPath(starter()), none, windowsPath(program),
-                                                         quoteWindowsArgument(windowsPath(record(recordName))));
+        const BlockCommand block = pellugo::starterBlock(
+            windowsPath(starter()), none, windowsPath(program),
+            quoteWindowsArgument(windowsPath(record(recordName))) + " " + std::to_string(seconds));
         return xmlBlock(block.path, options + (options.empty() ? "" : " ") + block.commandLine);
     }
 
@@ -212,21 +217,38 @@ TEST_F(StarterRun, StartsAfterAProgramThatStartsLater)
     EXPECT_TRUE(logSays("companion.exe", "late.exe runs"));
 }
 
-TEST_F(StarterRun, AsksWindowedAndConsoleProgramsToCloseWhenTheSimulatorEnds)
+// Whether this process can make a window: Wine needs a display for it.
+bool windowsCanBeMade()
 {
+    const HWND window = CreateWindowW(L"STATIC", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    if (window)
+        DestroyWindow(window);
+    return window != nullptr;
+}
+
+TEST_F(StarterRun, AsksAWindowedProgramToCloseWhenTheSimulatorEnds)
+{
+    if (!windowsCanBeMade())
+        GTEST_SKIP() << "no window can be made here (Wine without a display)";
     runSimulator(starterBlock("--close-with-simulator", addon(), "windowed")
-                     + starterBlock("--close-with-simulator", addon("console.exe"), "console")
-                     + starterBlock("", addon("late.exe"), "left-running"),
-                 3000);
-    for (const char *name : {"windowed", "console"})
-        EXPECT_TRUE(waitFor([&] { return readRecord(record(name)).askedToClose; })) << name;
-    EXPECT_TRUE(waitFor([&] { return logSays("companion.exe", "exited with code"); }));
+                     + starterBlock("", addon("late.exe"), "left-running", 5),
+                 2000);
+    EXPECT_TRUE(waitFor([&] { return readRecord(record("windowed")).askedToClose; })) << readText(log());
+    EXPECT_TRUE(waitFor([&] { return logSays("companion.exe", "exited with code 0"); })) << readText(log());
     EXPECT_TRUE(logSays("companion.exe", "the simulator ended; asked to close: WM_CLOSE to 1 window"));
-    EXPECT_TRUE(logSays("console.exe", "Ctrl+C to its console"));
+    EXPECT_TRUE(logSays("companion.exe", "closed"));
     // Without the option the add-on runs on.
     EXPECT_TRUE(recorded("left-running"));
     EXPECT_FALSE(readRecord(record("left-running")).askedToClose);
     EXPECT_FALSE(logSays("late.exe", "asked to close"));
+}
+
+TEST_F(StarterRun, AsksAConsoleProgramToCloseWhenTheSimulatorEnds)
+{
+    runSimulator(starterBlock("--close-with-simulator", addon("console.exe"), "console"), 2000);
+    EXPECT_TRUE(waitFor([&] { return readRecord(record("console")).askedToClose; })) << readText(log());
+    EXPECT_TRUE(waitFor([&] { return logSays("console.exe", "exited with code 0"); })) << readText(log());
+    EXPECT_TRUE(logSays("console.exe", "the simulator ended; asked to close: Ctrl+C to its console"));
 }
 
 TEST_F(StarterRun, StartsNothingWhenTheProgramRunsAlreadyOrIsMissing)
