@@ -112,7 +112,9 @@ std::optional<fs::path> ownStarterCopy(const fs::path &programFile)
     const fs::path folder = programFile.parent_path();
     std::vector<fs::path> candidates{folder / StarterFileName, folder / ".." / "lib" / "pellugo" / StarterFileName};
 #ifdef PELLUGO_STARTER_BUILT
-    candidates.emplace_back(PELLUGO_STARTER_BUILT);
+    // A program run from the build takes the build's.
+    if (programFile.string().starts_with(PELLUGO_BUILD_ROOT))
+        candidates.emplace_back(PELLUGO_STARTER_BUILT);
 #endif
     for (const fs::path &candidate : candidates) {
         std::error_code error;
