@@ -75,7 +75,7 @@ int runStartOptions(const StartupState &state, const EditRequest &request, std::
     }
     std::optional<std::string> starter;
     if (!request.plain) {
-        starter = preparedStarter(state, request, out, request.dryRun ? err : out);
+        starter = preparedStarter(state, request, request.dryRun ? err : out, err);
         if (!starter)
             return 1;
     }
