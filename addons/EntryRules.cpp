@@ -81,11 +81,11 @@ const std::vector<EntryRule> Table{
      "Kleinschreibung: Diesen <{other}> überspringt er"},
     {RuleId::StarterMissing, "starter-missing", Severity::Warning,
      "this block starts its program through Pellugo's starter {path}, which is not there: the simulator starts "
-     "nothing; open the list in Pellugo and save it, or run pellugo-cli start-options --index {other}, which "
-     "copy the starter there",
+     "nothing; set the block's start options again (pellugo-cli start-options --index {other} with them), which "
+     "copies the starter there",
      "dieser Block startet sein Programm über Pellugos Starter {path}, den es dort nicht gibt: Der Simulator startet "
-     "nichts; öffnen und speichern Sie die Liste in Pellugo, oder führen Sie pellugo-cli start-options --index "
-     "{other} aus, die den Starter dorthin kopieren"},
+     "nichts; setzen Sie die Startoptionen des Blocks erneut (pellugo-cli start-options --index {other} mit "
+     "ihnen), was den Starter dorthin kopiert"},
     {RuleId::StarterCommandLine, "starter-command-line", Severity::Warning,
      "the CommandLine of this block cannot be read: {other}; it starts nothing",
      "die CommandLine dieses Blocks lässt sich nicht lesen: {other}; er startet nichts"},

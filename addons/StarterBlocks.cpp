@@ -107,6 +107,18 @@ std::string starterWindowsPathOf(const Registry &registry, std::vector<std::stri
     return folder + "\\Pellugo\\" + std::string(StarterFileName);
 }
 
+std::optional<StarterPlace> starterPlaceOf(const HostSystem &host, std::vector<std::string> &errors)
+{
+    if (!host.registry)
+        return std::nullopt;
+    StarterPlace place;
+    place.windowsPath = starterWindowsPathOf(*host.registry, errors);
+    if (place.windowsPath.empty())
+        return std::nullopt;
+    place.hostPath = host.paths ? host.paths->hostPathFor(place.windowsPath) : fs::path(place.windowsPath);
+    return place;
+}
+
 std::optional<fs::path> ownStarterCopy(const fs::path &programFile)
 {
     const fs::path folder = programFile.parent_path();

@@ -50,6 +50,17 @@ bool makePlain(EntryTree &tree, std::size_t row, std::string &problem);
 // when the registry names no such folder.
 [[nodiscard]] std::string starterWindowsPathOf(const Registry &registry, std::vector<std::string> &errors);
 
+// Where the starter is on `host` for starter blocks: its Windows path, as
+// blocks name it, and that file on the host.
+struct StarterPlace {
+    std::string windowsPath;
+    std::filesystem::path hostPath;
+};
+
+// The starter's place for the user of `host`'s registry (on Linux in that
+// Wine prefix); nothing when the registry names no Local AppData.
+[[nodiscard]] std::optional<StarterPlace> starterPlaceOf(const HostSystem &host, std::vector<std::string> &errors);
+
 // Pellugo's own copy of the starter, beside the program `programFile` (the
 // Windows downloads), in ../lib/pellugo/ (the Linux package) or where the
 // build made it; nothing when there is none.

@@ -16,16 +16,16 @@ std::optional<std::string> preparedStarter(const StartupState &state, const Edit
                                            std::ostream &err)
 {
     const std::string file = pathText(state.launchFile);
-    const HostSystem *host = state.host.get();
     std::vector<std::string> errors;
-    const std::string windowsPath = host && host->registry ? starterWindowsPathOf(*host->registry, errors) : "";
+    const std::optional<StarterPlace> place = state.host ? starterPlaceOf(*state.host, errors) : std::nullopt;
     for (const std::string &error : errors)
         err << "pellugo-cli: " << error << '\n';
-    if (windowsPath.empty()) {
+    if (!place) {
         err << "pellugo-cli: " << file << ": the registry names no Local AppData folder, where "
             << StarterFileName << " goes for starter blocks\n";
         return std::nullopt;
     }
+    const std::string &windowsPath = place->windowsPath;
     if (request.dryRun)
         return windowsPath;
     const std::optional<std::filesystem::path> own = ownStarterCopy(request.programFile);
@@ -34,8 +34,7 @@ std::optional<std::string> preparedStarter(const StartupState &state, const Edit
             << pathText(request.programFile.filename()) << ", so it cannot be copied to " << windowsPath << '\n';
         return std::nullopt;
     }
-    const std::filesystem::path target = host->paths ? host->paths->hostPathFor(windowsPath)
-                                                     : pathFromUtf8(windowsPath);
+    const std::filesystem::path &target = place->hostPath;
     const StarterDeploy deployed = deployStarter(*own, target);
     switch (deployed.outcome) {
     case StarterDeploy::Outcome::Failed:
