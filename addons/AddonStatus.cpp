@@ -7,6 +7,7 @@
 
 #include "document/AddonBlocks.h"
 #include "document/Text.h"
+#include "addons/StarterBlocks.h"
 #include "host/SimulatorLists.h"
 
 namespace pellugo {
@@ -115,6 +116,19 @@ std::vector<std::string> simulatorProgramsFor(const SimulatorLocation *location,
     return programs;
 }
 
+namespace {
+
+// Whether `process` was started by a starter that the simulator `simulator` started.
+bool startedByStarterOf(const std::vector<SeenProcess> &processes, const SeenProcess &process, long simulator)
+{
+    const auto parent = std::find_if(processes.begin(), processes.end(),
+                                     [&](const SeenProcess &each) { return each.id == process.parentId; });
+    return parent != processes.end() && isStarterPath(parent->program) && parent->parentKnown
+        && parent->parentId == simulator;
+}
+
+} // namespace
+
 ListStatus listStatus(const EntryTree &tree, Mode mode, const std::vector<SeenProcess> &processes,
                       const std::vector<std::string> &simulatorPrograms,
                       const std::optional<std::vector<std::string>> &simulatorLibraries)
@@ -131,7 +145,8 @@ ListStatus listStatus(const EntryTree &tree, Mode mode, const std::vector<SeenPr
         addon.index = position;
         addon.name = fieldValue(tree, block, AddonField::Name);
         addon.path = fieldValue(tree, block, AddonField::Path);
-        const std::string path = addon.path.value_or("");
+        // A starter block's processes are its program's.
+        const std::string path = startedProgramOf(tree, block).value_or(addon.path.value_or(""));
         if (mode == Mode::Dll) {
             if (status.simulator && simulatorLibraries)
                 addon.loaded = std::any_of(simulatorLibraries->begin(), simulatorLibraries->end(),
@@ -145,7 +160,8 @@ ListStatus listStatus(const EntryTree &tree, Mode mode, const std::vector<SeenPr
                     run.afterSimulator = process.started >= status.simulator->started;
                     // One that started before the simulator was not started by it.
                     if (process.parentKnown || !run.afterSimulator)
-                        run.startedBySimulator = process.parentId == status.simulator->id;
+                        run.startedBySimulator = process.parentId == status.simulator->id
+                            || startedByStarterOf(ordered, process, status.simulator->id);
                 }
                 addon.runs.push_back(std::move(run));
             }

@@ -8,6 +8,7 @@
 #include "document/AddonBlocks.h"
 #include "document/Text.h"
 #include "addons/ProgramHeader.h"
+#include "addons/StarterBlocks.h"
 #include "host/SimulatorLists.h"
 
 namespace pellugo {
@@ -78,6 +79,21 @@ const std::vector<EntryRule> Table{
      "the simulator reads add-on blocks written <Launch.Addon> only, letter case included: it skips this <{other}>",
      "der Simulator liest nur AddOn-Blöcke, die <Launch.Addon> geschrieben sind, mit dieser Groß- und "
      "Kleinschreibung: Diesen <{other}> überspringt er"},
+    {RuleId::StarterMissing, "starter-missing", Severity::Warning,
+     "this block starts its program through Pellugo's starter {path}, which is not there: the simulator starts "
+     "nothing; set the block's start options again (pellugo-cli start-options --index {other} with them), which "
+     "copies the starter there",
+     "dieser Block startet sein Programm über Pellugos Starter {path}, den es dort nicht gibt: Der Simulator startet "
+     "nichts; setzen Sie die Startoptionen des Blocks erneut (pellugo-cli start-options --index {other} mit "
+     "ihnen), was den Starter dorthin kopiert"},
+    {RuleId::StarterCommandLine, "starter-command-line", Severity::Warning,
+     "the CommandLine of this block cannot be read: {other}; it starts nothing",
+     "die CommandLine dieses Blocks lässt sich nicht lesen: {other}; er startet nichts"},
+    {RuleId::CmdStart, "cmd-start", Severity::Note,
+     "this block starts {path} through cmd.exe's START; Pellugo's starter starts it alike, in its own folder and "
+     "without a console window: pellugo-cli start-options --index {other}",
+     "dieser Block startet {path} über START von cmd.exe; Pellugos Starter startet es ebenso, in seinem eigenen "
+     "Ordner und ohne Konsolenfenster: pellugo-cli start-options --index {other}"},
 };
 
 // The words that fill a rule's text.
@@ -193,7 +209,10 @@ public:
         std::vector<bool> disabled;
         for (std::size_t position = 1; position <= rows.size(); ++position) {
             const Item &block = *m_tree.roots()[rows[position - 1]];
-            const std::string path = fieldValue(m_tree, block, AddonField::Path).value_or("");
+            // A starter block is the program it starts; one whose program
+            // cannot be told is no second of anything.
+            const BlockStart start = blockStartOf(m_tree, block);
+            const std::string path = start.problem.empty() ? start.program : std::string();
             paths.emplace_back(unpadded(path));
             disabled.push_back(isTrue(fieldValue(m_tree, block, AddonField::Disabled).value_or("")));
             // A block the simulator skips is no second of anything.
@@ -283,6 +302,38 @@ private:
         }
         if (path != written)
             add(RuleId::PathPadded, position, &block, written, path);
+        const BlockStart start = blockStartOf(m_tree, block);
+        if (!judgeStart(position, block, path, start))
+            return;
+        judgeProgram(position, block, start.form == StartForm::Plain ? path : std::string(unpadded(start.program)));
+    }
+
+    // A starter or cmd.exe START block's own findings; false when its
+    // program cannot be told.
+    bool judgeStart(std::size_t position, const Item &block, const std::string &path, const BlockStart &start)
+    {
+        if (start.form == StartForm::Plain)
+            return true;
+        const std::string index = std::to_string(position);
+        const HostSystem *host = m_context.host;
+        if (start.form == StartForm::Starter && host && host->paths && isFullWindowsPath(path)) {
+            std::error_code error;
+            if (!fs::exists(host->paths->hostPathFor(path), error) && !error)
+                add(RuleId::StarterMissing, position, &block, path, index);
+        }
+        if (!start.problem.empty()) {
+            add(RuleId::StarterCommandLine, position, &block, path, start.problem);
+            return false;
+        }
+        if (start.form == StartForm::CmdStart && start.convertible)
+            add(RuleId::CmdStart, position, &block, start.program, index);
+        return true;
+    }
+
+    // What the program a block starts is: missing, a folder, no program, a
+    // library of the wrong bitness.
+    void judgeProgram(std::size_t position, const Item &block, const std::string &path)
+    {
         const std::optional<std::string> notProgram = notProgramExtension(path);
         if (notProgram)
             add(RuleId::ScriptNotProgram, position, &block, path, *notProgram);

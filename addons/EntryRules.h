@@ -40,6 +40,9 @@ enum class RuleId {
     ProgramUnreadable,    // the named file is there but cannot be read
     NotLookedFor,         // no Wine prefix: no program of the list was looked for
     BlockLetterCase,      // <launch.addon>: a block the simulator does not read, its name in other letter case
+    StarterMissing,       // a starter block whose starter is not there
+    StarterCommandLine,   // a starter or cmd.exe START block whose CommandLine cannot be read
+    CmdStart,             // a cmd.exe START block that a starter block would start alike
 };
 
 struct EntryRule {
@@ -92,7 +95,8 @@ struct EntryFinding {
 };
 
 // Judges every add-on block of `tree`, in block order; findings about the
-// whole list come first.
+// whole list come first. A starter block and a cmd.exe START block are
+// judged by the program they start (StartOptions.h).
 [[nodiscard]] std::vector<EntryFinding> judgeList(const EntryTree &tree, const DocumentValues &values,
                                                   const JudgeContext &context);
 

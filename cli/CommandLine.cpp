@@ -29,7 +29,13 @@ constexpr WordCount WordCounts[] = {
 // The options that give add the values of the one block it builds.
 constexpr std::string_view AddFieldOptions[] = {"--name",        "--path",           "--args",
                                                 "--disabled",    "--manual-load",    "--new-console",
-                                                "--no-new-console", "--dll-start",   "--dll-stop"};
+                                                "--no-new-console", "--dll-start",   "--dll-stop",
+                                                "--wait",        "--after",          "--sim-folder",
+                                                "--close-with-simulator", "--minimized", "--once"};
+
+// The options that give a starter block its start options.
+constexpr std::string_view StartOptionNames[] = {"--wait", "--after", "--sim-folder", "--close-with-simulator",
+                                                 "--minimized", "--once"};
 
 // "a, b and c"
 std::string listed(const std::vector<std::string_view> &words)
@@ -137,6 +143,12 @@ std::optional<std::string> wrongForCommand(const CommandLine &line)
     }
     if (std::optional<std::string> wrong = wrongListOptions(line))
         return wrong;
+    if (line.has("--plain")) {
+        for (const std::string_view option : StartOptionNames) {
+            if (line.has(option))
+                return "--plain cannot be combined with " + std::string(option) + ": a plain block has no start options";
+        }
+    }
     if (line.has("--new-console") && line.has("--no-new-console"))
         return "--new-console and --no-new-console contradict each other";
     if (command == "add") {
@@ -171,20 +183,22 @@ std::string firstOf(const std::vector<std::string> &words)
 
 const std::vector<OptionUse> &optionUses()
 {
-    static const std::vector<std::string_view> changers{"add", "remove", "enable", "disable", "set"};
-    static const std::vector<std::string_view> selectors{"remove", "enable", "disable", "set"};
+    static const std::vector<std::string_view> changers{"add", "remove", "enable", "disable", "set", "start-options"};
+    static const std::vector<std::string_view> selectors{"remove", "enable", "disable", "set", "start-options"};
     static const std::vector<std::string_view> addOnly{"add"};
-    static const std::vector<std::string_view> writers{"add", "remove", "enable", "disable", "set", "restore"};
+    static const std::vector<std::string_view> starting{"add", "start-options"};
+    static const std::vector<std::string_view> writers{"add", "remove", "enable", "disable", "set", "start-options",
+                                                       "restore"};
     static const std::vector<std::string_view> lists{"list", "status", "add", "remove", "enable", "disable",
-                                                     "set", "backups", "diff", "restore"};
+                                                     "set", "start-options", "backups", "diff", "restore"};
     static const std::vector<OptionUse> uses{
-        {"--all", "", {"where", "remove", "enable", "disable", "set"}, "",
-         "where: every known simulator location on this host. remove, enable, disable, set: every block the "
-         "selector matches."},
+        {"--all", "", {"where", "remove", "enable", "disable", "set", "start-options"}, "",
+         "where: every known simulator location on this host. remove, enable, disable, set, start-options: every "
+         "block the selector matches."},
         {"--json", "", {"where", "check", "list", "status", "backups", "diff"}, "", "Print JSON (UTF-8)."},
         {"--sim", "an ID",
-         {"dump", "rewrite", "check", "repair", "list", "status", "add", "remove", "enable", "disable", "set", "backups",
-          "diff", "restore"},
+         {"dump", "rewrite", "check", "repair", "list", "status", "add", "remove", "enable", "disable", "set",
+          "start-options", "backups", "diff", "restore"},
          "ID",
          "Instead of FILE or --file: the exe.xml (with -d the dll.xml) of the known simulator location ID, in the "
          "Wine prefix where chooses; `pellugo-cli where --all` lists the IDs. Exit status 2 for an unknown ID or a "
@@ -208,6 +222,20 @@ const std::vector<OptionUse> &optionUses()
         {"--dll-stop", "a NAME", addOnly, "NAME", "dll.xml: the DLLStopName; with --dll-start."},
         {"--force", "", {"restore"}, "", "Restore a copy that is another kind of file (a SimConnect.xml, the other "
                                           "mode's list) all the same."},
+        {"--wait", "SECONDS", starting, "SECONDS",
+         "exe.xml: start the program SECONDS after the simulator started the block (a starter block)."},
+        {"--after", "a NAME", starting, "NAME",
+         "exe.xml: start the program once a process of the program NAME (\"Other.exe\") runs, looked for every "
+         "second for up to 10 minutes (a starter block)."},
+        {"--sim-folder", "", starting, "",
+         "exe.xml: start the program in the simulator's working folder, not its own (a starter block)."},
+        {"--close-with-simulator", "", starting, "",
+         "exe.xml: ask the program to close when the simulator ends, and end it 10 s later if it still runs "
+         "(a starter block)."},
+        {"--minimized", "", starting, "", "exe.xml: start the program minimised, without the focus (a starter block)."},
+        {"--once", "", starting, "", "exe.xml: start nothing when the program runs already (a starter block)."},
+        {"--plain", "", {"start-options"}, "",
+         "Make the block plain again: its Path the program, its CommandLine the program's arguments."},
         {"--block", "a FILE", addOnly, "FILE",
          "The text with the blocks to add, - for standard input; not with --name, --path or add's other values."},
     };

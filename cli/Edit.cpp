@@ -4,6 +4,7 @@
 #include "cli/Edit.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "addons/StarterBlocks.h"
 #include "cli/ListFile.h"
 #include "document/AddonBlocks.h"
 #include "document/Text.h"
@@ -25,6 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+} // namespace
+
 std::string describe(const EntryTree &tree, std::size_t position)
 {
     const Item &block = *tree.roots()[blockRows(tree)[position - 1]];
@@ -32,47 +36,7 @@ std::string describe(const EntryTree &tree, std::size_t position)
         + "\"";
 }
 
-// PATH as the list is to name it: on Linux a path from "/" is one of this
-// host, written in its Windows form through the Wine prefix as the browse
-// button writes it; other paths, and every path on Windows, stay as given.
-// Nothing, after saying why, when no drive of the prefix reaches it or a
-// name in it holds a character Windows does not allow.
-std::optional<std::string> listPath(const StartupState &state, const std::string &path, std::ostream &err)
-{
-    if (usesWinePrefixes() && path.starts_with('/')) {
-        ChosenPath chosen = chosenPath(state, pathFromUtf8(path));
-        if (!chosen.windowsPath)
-            err << "pellugo-cli: " << pathText(state.launchFile) << ": " << chosen.refusal << '\n';
-        return chosen.windowsPath;
-    }
-    return path;
-}
-
-// Says why there are no blocks to change, or why there are too many; 0 when
-// `picked` are the blocks to change.
-int checkPicked(const EntryTree &tree, const std::string &file, const BlockSelector &selector, bool all,
-                const std::vector<std::size_t> &picked, std::ostream &err)
-{
-    if (selector.by == BlockSelector::By::Index && picked.empty()) {
-        err << "pellugo-cli: " << file << ": there is no add-on block " << selector.value << "; the list has "
-            << blockRows(tree).size() << '\n';
-        return 1;
-    }
-    const std::string what = selector.by == BlockSelector::By::Name ? "the Name \"" + selector.value + "\""
-                                                                    : "the Path " + selector.value;
-    if (picked.empty()) {
-        err << "pellugo-cli: " << file << ": no add-on block has " << what << '\n';
-        return 1;
-    }
-    if (picked.size() > 1 && !all) {
-        err << "pellugo-cli: " << file << ": " << picked.size() << " add-on blocks have " << what << ":";
-        for (const std::size_t position : picked)
-            err << "\n  " << describe(tree, position);
-        err << "\npellugo-cli: give --all to change every one, or --index N for one\n";
-        return 1;
-    }
-    return 0;
-}
+namespace {
 
 // The values `add` gives a block, in the vocabulary's order: every element
 // the mode's new block holds, and the library's start and stop names when
@@ -142,6 +106,13 @@ std::optional<std::string> wrongRequest(const EditRequest &request, Mode mode)
         if (request.dllStart.has_value() != request.dllStop.has_value())
             return "--dll-start and --dll-stop go together";
     }
+    if (request.startOptions || request.plain) {
+        if (mode == Mode::Dll)
+            return "start options are for exe.xml only: dll.xml's libraries are loaded into the simulator";
+        const int wait = request.startOptions ? request.startOptions->waitSeconds : 0;
+        if (wait < 0 || wait > MaxWaitSeconds)
+            return "--wait takes the seconds to wait, from 0 to " + std::to_string(MaxWaitSeconds);
+    }
     if (request.selector && request.selector->by == BlockSelector::By::Index) {
         const std::string &index = request.selector->value;
         if (index.empty() || index.size() > 9 || !std::all_of(index.begin(), index.end(), [](char c) {
@@ -174,10 +145,54 @@ std::optional<std::string> wrongRequest(const EditRequest &request, Mode mode)
 
 } // namespace
 
+// PATH as the list is to name it: on Linux a path from "/" is one of this
+// host, written in its Windows form through the Wine prefix as the browse
+// button writes it; other paths, and every path on Windows, stay as given.
+// Nothing, after saying why, when no drive of the prefix reaches it or a
+// name in it holds a character Windows does not allow.
+std::optional<std::string> listPath(const StartupState &state, const std::string &path, std::ostream &err)
+{
+    if (usesWinePrefixes() && path.starts_with('/')) {
+        ChosenPath chosen = chosenPath(state, pathFromUtf8(path));
+        if (!chosen.windowsPath)
+            err << "pellugo-cli: " << pathText(state.launchFile) << ": " << chosen.refusal << '\n';
+        return chosen.windowsPath;
+    }
+    return path;
+}
+
+// Says why there are no blocks to change, or why there are too many; 0 when
+// `picked` are the blocks to change.
+int checkPicked(const EntryTree &tree, const std::string &file, const BlockSelector &selector, bool all,
+                const std::vector<std::size_t> &picked, std::ostream &err)
+{
+    if (selector.by == BlockSelector::By::Index && picked.empty()) {
+        err << "pellugo-cli: " << file << ": there is no add-on block " << selector.value << "; the list has "
+            << blockRows(tree).size() << '\n';
+        return 1;
+    }
+    const std::string what = selector.by == BlockSelector::By::Name ? "the Name \"" + selector.value + "\""
+                                                                    : "the Path " + selector.value;
+    if (picked.empty()) {
+        err << "pellugo-cli: " << file << ": no add-on block has " << what << '\n';
+        return 1;
+    }
+    if (picked.size() > 1 && !all) {
+        err << "pellugo-cli: " << file << ": " << picked.size() << " add-on blocks have " << what << ":";
+        for (const std::size_t position : picked)
+            err << "\n  " << describe(tree, position);
+        err << "\npellugo-cli: give --all to change every one, or --index N for one\n";
+        return 1;
+    }
+    return 0;
+}
+
 int runEdit(const StartupState &state, const EditRequest &request, std::ostream &out, std::ostream &err)
 {
     if (request.block)
         return runAddBlocks(state, request, out, err);
+    if (request.verb == "start-options")
+        return runStartOptions(state, request, out, err);
     const std::string file = pathText(state.launchFile);
     if (const std::optional<std::string> wrong = wrongRequest(request, state.mode)) {
         err << "pellugo-cli: " << file << ": " << *wrong << '\n';
@@ -195,6 +210,12 @@ int runEdit(const StartupState &state, const EditRequest &request, std::ostream 
         return 1;
     if (given.selector && given.selector->by == BlockSelector::By::Path && !convert(given.selector->value))
         return 1;
+    std::optional<std::string> starter;
+    if (given.verb == "add" && given.startOptions) {
+        starter = preparedStarter(state, given, out, err);
+        if (!starter)
+            return 1;
+    }
     const AddonElement *element = given.verb == "set" ? addonElement(given.element) : nullptr;
     std::optional<AddonField> field;
     if (element) {
@@ -209,8 +230,32 @@ int runEdit(const StartupState &state, const EditRequest &request, std::ostream 
     const ListChange change = [&](ListSession &list, std::vector<std::string> &done) {
         EntryTree &tree = list.tree();
         if (given.verb == "add") {
+            // A block that starts the same program through the starter (or
+            // cmd.exe) is that program's block: made plain for the update,
+            // then given its start options again, or those given.
+            std::optional<StartOptions> options = given.startOptions;
+            std::string starterPath = starter.value_or("");
+            const std::vector<std::size_t> rows = blockRows(tree);
+            for (const std::size_t row : rows) {
+                const Item &block = *tree.roots()[row];
+                const std::optional<std::string> program = startedProgramOf(tree, block);
+                if (!program || pathKey(*program) != pathKey(given.path))
+                    continue;
+                const BlockStart start = blockStartOf(tree, block);
+                if (!options && start.form == StartForm::Starter) {
+                    options = start.options;
+                    starterPath = fieldValue(tree, block, AddonField::Path).value_or("");
+                }
+                std::string problem;
+                makePlain(tree, row, problem);
+                break;
+            }
             const AddOutcome added = addOrUpdateBlock(tree, state.mode, addedValues(given, state.mode, false),
                                                       addedValues(given, state.mode, true));
+            if (options) {
+                std::string problem;
+                setStartOptions(tree, blockRows(tree)[added.position - 1], starterPath, *options, problem);
+            }
             if (!added.updated) {
                 done.push_back("added " + describe(tree, added.position));
             } else if (added.changes.empty()) {
@@ -229,7 +274,7 @@ int runEdit(const StartupState &state, const EditRequest &request, std::ostream 
             }
             return 0;
         }
-        const std::vector<std::size_t> picked = selectBlocks(tree, *given.selector);
+        const std::vector<std::size_t> picked = selectStartedBlocks(tree, *given.selector);
         if (const int status = checkPicked(tree, file, *given.selector, given.all, picked, err); status != 0)
             return status;
         const std::vector<std::size_t> rows = blockRows(tree);
@@ -275,6 +320,25 @@ EditRequest editRequestOf(const CommandLine &line, std::istream &in)
         request.block = line.value("--block");
         request.standardInput = &in;
         return request;
+    }
+    const bool startOption = line.has("--wait") || line.has("--after") || line.has("--sim-folder")
+        || line.has("--close-with-simulator") || line.has("--minimized") || line.has("--once");
+    if (startOption || line.command == "start-options") {
+        StartOptions options;
+        if (const std::optional<std::string> wait = line.value("--wait")) {
+            const char *end = wait->data() + wait->size();
+            const auto [stop, error] = std::from_chars(wait->data(), end, options.waitSeconds);
+            if (wait->empty() || error != std::errc() || stop != end)
+                options.waitSeconds = -1;
+        }
+        options.after = line.value("--after").value_or("");
+        options.simFolder = line.has("--sim-folder");
+        options.closeWithSimulator = line.has("--close-with-simulator");
+        options.minimized = line.has("--minimized");
+        options.once = line.has("--once");
+        request.plain = line.has("--plain");
+        if (!request.plain)
+            request.startOptions = options;
     }
     if (line.command == "add") {
         request.name = *line.value("--name");

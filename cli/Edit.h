@@ -2,12 +2,15 @@
 // `pellugo-cli list`, `add`, `remove`, `enable`, `disable` and `set`: the
 // add-on blocks of a launch list, read and changed as the editor does.
 
+#include <filesystem>
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "document/AddonBlocks.h"
+#include "addons/StartOptions.h"
 #include "cli/CommandLine.h"
 #include "startup/Startup.h"
 
@@ -35,6 +38,12 @@ struct EditRequest {
     // `standardInput`.
     std::optional<std::string> block;
     std::istream *standardInput = nullptr;
+    // add, start-options: the start options given (add without any: none,
+    // and a starter block for the same program keeps its own).
+    std::optional<StartOptions> startOptions;
+    bool plain = false;  // start-options --plain
+    // The running program, beside which Pellugo's copy of the starter lies.
+    std::filesystem::path programFile;
 };
 
 // Prints one line per add-on block of `state.launchFile`, fields separated
@@ -54,8 +63,37 @@ int runList(const StartupState &state, bool json, std::ostream &out, std::ostrea
 // `repair`).
 int runEdit(const StartupState &state, const EditRequest &request, std::ostream &out, std::ostream &err);
 
-// The request of a command line that parsed as add, remove, enable, disable
-// or set; `in` is the standard input that `add --block -` reads.
+// `start-options`: sets the start options of the exe.xml blocks SELECTOR
+// picks, which become starter blocks, or with `plain` makes them plain
+// again; saved as runEdit saves, and returns as it does.
+int runStartOptions(const StartupState &state, const EditRequest &request, std::ostream &out, std::ostream &err);
+
+// The starter's path in Windows form, as the list's blocks are to name it,
+// for the user whose list it is; unless `request.dryRun`, the starter is
+// copied there first when it is missing or older than Pellugo's own copy,
+// and `out` says so. Nothing, after saying why on `err`, when its place is
+// not known or it cannot be copied.
+[[nodiscard]] std::optional<std::string> preparedStarter(const StartupState &state, const EditRequest &request,
+                                                         std::ostream &out, std::ostream &err);
+
+// "add-on block 2 \"Name\"": the block at `position` from 1, as the
+// writing verbs name it.
+[[nodiscard]] std::string describe(const EntryTree &tree, std::size_t position);
+
+// PATH as the list is to name it: on Linux a path from "/" is one of this
+// host, written in its Windows form through the Wine prefix; other paths
+// stay as given. Nothing, after saying why, when it cannot be written so.
+[[nodiscard]] std::optional<std::string> listPath(const StartupState &state, const std::string &path,
+                                                  std::ostream &err);
+
+// Says on `err` why there are no blocks to change in `file`, or why there
+// are too many without `all`, and returns 1; 0 when `picked` are the blocks
+// to change.
+int checkPicked(const EntryTree &tree, const std::string &file, const BlockSelector &selector, bool all,
+                const std::vector<std::size_t> &picked, std::ostream &err);
+
+// The request of a command line that parsed as add, remove, enable, disable,
+// set or start-options; `in` is the standard input that `add --block -` reads.
 [[nodiscard]] EditRequest editRequestOf(const CommandLine &line, std::istream &in);
 
 // `add --block`: merges the add-on blocks of the text in `request.block`

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "addons/StarterBlocks.h"
 #include "cli/Json.h"
 #include "cli/ListFile.h"
 #include "document/AddonBlocks.h"
@@ -34,6 +35,39 @@ void writeElements(JsonWriter &json, const EntryTree &tree, const ItemList &item
 }
 
 constexpr AddonField Listed[] = {AddonField::Disabled, AddonField::Name, AddonField::Path};
+
+// What an exe.xml block starts: the program, its arguments, the form it is
+// written in and the start options.
+void writeStart(JsonWriter &json, const EntryTree &tree, const Item &block)
+{
+    const BlockStart start = blockStartOf(tree, block);
+    json.member("start", start.form == StartForm::Plain     ? "plain"
+                         : start.form == StartForm::Starter ? "starter"
+                                                            : "cmd-start");
+    if (!start.problem.empty()) {
+        json.member("startProblem", start.problem);
+        return;
+    }
+    json.member("program", start.program);
+    json.member("arguments", start.arguments);
+    if (start.form == StartForm::Plain)
+        return;
+    json.key("startOptions");
+    json.beginObject();
+    json.member("wait", start.options.waitSeconds);
+    json.key("after");
+    if (start.options.after.empty())
+        json.null();
+    else
+        json.value(start.options.after);
+    json.member("simFolder", start.options.simFolder);
+    json.member("closeWithSimulator", start.options.closeWithSimulator);
+    json.member("minimized", start.options.minimized);
+    json.member("once", start.options.once);
+    json.endObject();
+    if (start.form == StartForm::CmdStart)
+        json.member("convertible", start.convertible);
+}
 
 } // namespace
 
@@ -70,6 +104,8 @@ int runList(const StartupState &state, bool json, std::ostream &out, std::ostrea
         writer.member("index", position);
         for (const AddonField field : Listed)
             writer.member(lowerAZ(addonElement(field).name), fieldValue(tree, block, field));
+        if (state.mode == Mode::Exe)
+            writeStart(writer, tree, block);
         writer.key("elements");
         writeElements(writer, tree, block.children(), false);
         writer.endObject();

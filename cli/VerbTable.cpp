@@ -122,7 +122,9 @@ int runEditVerb(const Invocation &run)
     std::optional<StartupState> state;
     if (const int status = stateOf(run, true, state); status != 0)
         return status;
-    return runEdit(*state, editRequestOf(run.line, run.in), run.out, run.err);
+    EditRequest request = editRequestOf(run.line, run.in);
+    request.programFile = run.env.programFile();
+    return runEdit(*state, request, run.out, run.err);
 }
 
 int runBackupsVerb(const Invocation &run)
@@ -288,13 +290,18 @@ const std::vector<Verb> &verbTable()
          runStatusVerb},
         {"add", VerbKind::Block, "Add an add-on block, or the blocks of a copied text",
          {"add --name NAME --path PATH [--args ARGS] [--disabled] [--manual-load]",
-          "    [--new-console | --no-new-console] [--dll-start NAME --dll-stop NAME]", "add --block FILE"},
+          "    [--new-console | --no-new-console] [--dll-start NAME --dll-stop NAME]",
+          "    [--wait SECONDS] [--after NAME] [--sim-folder] [--close-with-simulator] [--minimized] [--once]",
+          "add --block FILE"},
          paragraphs({
              "Append an add-on block as New AddOn builds one for the mode, with these values (enabled unless "
              "--disabled). When a block has the same Path (letter case, / and \\, doubled separators, . and .. as "
              "Windows resolves them), that block is updated in place instead: only what the command names changes (Name, Path and the values its options give; "
              "without --disabled or --manual-load those stay as they are), everything else it holds stays, and add "
              "says which elements changed. So a second add changes nothing. A list that is not there is created.",
+             "exe.xml: with any of --wait, --after, --sim-folder, --close-with-simulator, --minimized and --once "
+             "the block is a starter block, as start-options makes one. A starter block that starts PATH is "
+             "PATH's block: add updates it and keeps its start options unless others are given.",
              "With --block FILE: add the add-on blocks of a text copied from an add-on's instructions, FILE or - "
              "for standard input: each <Launch.Addon> block in it, with any prose around it, or the blocks of a "
              "whole list. A block with the same Path as one of the list is merged into that one, its values set "
@@ -323,6 +330,25 @@ const std::vector<Verb> &verbTable()
                      "DLLStopName, as the mode's blocks hold them) of the add-on block SELECTOR picks to VALUE; "
                      "on/off elements take True or False. A VALUE that starts with - follows --.",
                      SelectorText, PathText, BlockListText, WritesText}),
+         runEditVerb},
+        {"start-options", VerbKind::Block, "Start an exe.xml block's program through the starter, or directly",
+         {"start-options SELECTOR [--all] [--wait SECONDS] [--after NAME] [--sim-folder]",
+          "    [--close-with-simulator] [--minimized] [--once]", "start-options SELECTOR [--all] --plain"},
+         paragraphs({
+             "Make the exe.xml block SELECTOR picks a starter block: its Path becomes Pellugo's starter, "
+             "pellugo-start.exe in the Local AppData folder of the user whose list it is (on Linux in that Wine "
+             "prefix), and its CommandLine the start options given (only those: the others are off), \"--\", the "
+             "program and its arguments as they were. A starter block's start options are replaced; a block "
+             "written as cmd.exe /C START ... program becomes a starter block of that program. The starter is "
+             "copied there first when it is missing or older than Pellugo's own.",
+             "--plain: make the block plain again, its Path the program and its CommandLine the program's "
+             "arguments.",
+             "The starter never shows a window; what it did goes to %LOCALAPPDATA%\\Pellugo\\starts.log.",
+             SelectorText + " A --path matches a starter block by its program too.",
+             PathText,
+             BlockListText,
+             WritesText,
+         }),
          runEditVerb},
         {"backups", VerbKind::Backup, "Show the copies Pellugo keeps of the list", {"backups [--json]"},
          paragraphs({
@@ -373,7 +399,7 @@ const std::vector<Verb> &verbTable()
 // ---- The help ---------------------------------------------------------------
 
 constexpr std::size_t Width = 79;
-constexpr std::size_t Column = 22;  // where the second column of a table starts
+constexpr std::size_t Column = 26;  // where the second column of a table starts
 
 // `text` wrapped to Width, every line after `first` starting with `indent`
 // blanks; `first` is what the first line starts with.

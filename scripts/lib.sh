@@ -12,6 +12,7 @@ PELLUGO_PACKAGES=(
     googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev
     qt6-base-dev libgl-dev qt6-translations-l10n
     fonts-dejavu-core fonts-liberation2
+    g++-mingw-w64-x86-64-posix
 )
 
 # Runs the command as root, through sudo unless it is root already.

@@ -114,6 +114,11 @@ protected:
         m_proc.add(108, 2, {}, {}, 3);  // a kernel thread: no command line
         // Started by another program of the prefix that still runs.
         m_proc.add(109, 103, {"C:\\Tools\\child.exe"}, {inPrefix}, 2500);
+        // Started through the starter: by the simulator's, and by one that another program started.
+        m_proc.add(110, 100, {"C:\\Pellugo\\pellugo-start.exe", "--", "C:\\Tools\\deck.exe"}, {inPrefix}, 1100);
+        m_proc.add(111, 110, {"C:\\Tools\\deck.exe"}, {inPrefix}, 1200);
+        m_proc.add(112, 103, {"C:\\Pellugo\\pellugo-start.exe", "--", "C:\\Tools\\deck.exe"}, {inPrefix}, 1300);
+        m_proc.add(113, 112, {"C:\\Tools\\deck.exe"}, {inPrefix}, 1400);
     }
 
     [[nodiscard]] ListStatus look(Mode mode, const std::vector<std::string> &paths,
@@ -179,6 +184,25 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{{"NotRunning"}, "C:\\Tools\\missing.exe", {}},
         ProgramCase{{"EmptyPath"}, "", {}}),
     RowLabel());
+
+TEST_F(RunningInPrefix, AStarterBlocksProcessesAreItsProgramsAndTheSimulatorStartedThemThroughTheStarter)
+{
+    const test::TempFolder folder;
+    const auto loaded = test::loadText(folder, "<SimBase.Document Type=\"Launch\" version=\"1,0\"><Launch.Addon>"
+                                               "<Name>Deck</Name><Path>C:\\Pellugo\\pellugo-start.exe</Path>"
+                                               "<CommandLine>--wait 5 -- \"C:\\Tools\\deck.exe\"</CommandLine>"
+                                               "</Launch.Addon></SimBase.Document>");
+    const WinePaths winePaths(m_prefix.prefix(), "/");
+    const std::optional<ListStatus> status =
+        lookAtList(loaded->tree, Mode::Exe, m_proc.folder(), m_prefix.prefix(), winePaths, {"Prepar3D.exe"});
+    ASSERT_TRUE(status);
+    const std::vector<ProgramRun> &runs = status->addons.at(0).runs;
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].process.id, 111);
+    EXPECT_EQ(runs[0].startedBySimulator, true);
+    EXPECT_EQ(runs[1].process.id, 113);
+    EXPECT_EQ(runs[1].startedBySimulator, false);
+}
 
 TEST_F(RunningInPrefix, CountsWhatCannotBeReadAndSkipsKernelThreads)
 {

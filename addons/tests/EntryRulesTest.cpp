@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 TEST(EntryRuleTable, HoldsEveryRuleInOrderWithItsOwnKeyAndTheSameWordsInBothLanguages)
 {
     const std::vector<EntryRule> &rules = entryRules();
-    ASSERT_EQ(rules.size(), static_cast<std::size_t>(RuleId::BlockLetterCase) + 1);
+    ASSERT_EQ(rules.size(), static_cast<std::size_t>(RuleId::CmdStart) + 1);
     std::set<std::string_view> keys;
     for (std::size_t at = 0; at < rules.size(); ++at) {
         const EntryRule &rule = rules[at];
@@ -62,6 +62,13 @@ std::string block(std::string_view path, bool disabled = false, std::string_view
         + std::string(name) + "</Name><Path>" + std::string(path) + "</Path></Launch.Addon>\n";
 }
 
+// A block that starts its program through `path`, the starter or cmd.exe.
+std::string startingBlock(std::string_view commandLine, std::string_view path = R"(C:\Pellugo\pellugo-start.exe)")
+{
+    return "<Launch.Addon><Name>Add-on</Name><Path>" + std::string(path) + "</Path><CommandLine>"
+        + std::string(commandLine) + "</CommandLine></Launch.Addon>\n";
+}
+
 std::string launchList(const std::string &blocks)
 {
     return "<?xml version=\"1.0\" encoding=\"Windows-1252\"?>\n<SimBase.Document Type=\"Launch\" version=\"1,0\">\n"
@@ -88,6 +95,7 @@ protected:
         ASSERT_EQ(mkfifo((addons / "pipe.exe").c_str(), 0600), 0);
         fs::create_symlink("loop.exe", addons / "loop.exe");
         write(m_prefix.driveC() / "Sim/Modules/lib64.dll", programBytes(MachineAmd64, true));
+        write(m_prefix.driveC() / "Pellugo/pellugo-start.exe", programBytes(MachineAmd64, false));
     }
 
     static void write(const fs::path &file, const std::string &bytes)
@@ -239,6 +247,26 @@ const JudgeCase Rows[] = {
      launchList("<launch.addon><Name>A</Name><Path>C:\\Addons\\gone.exe</Path></launch.addon>\n"
                 + block(R"(C:\Addons\program32.exe)")),
      {{RuleId::BlockLetterCase, 1}}},
+    // A starter block is judged, and counted, as the program it starts.
+    {{"StarterBlocksAreTheirPrograms"}, Mode::Exe, nullptr, false,
+     launchList(block(R"(C:\Addons\program32.exe)") + startingBlock(R"(--wait 5 -- "c:\addons\Program32.exe" /x)")
+                + startingBlock(R"(-- C:\Addons\gone.exe)") + startingBlock(R"(--once -- "C:\Addons\Sub")")
+                + startingBlock(R"(-- "C:\Addons\lib64.dll")") + startingBlock(R"(-- "C:\Addons\program64.exe")")),
+     {{RuleId::SameProgramTwice, 2}, {RuleId::ProgramMissing, 3}, {RuleId::PathIsFolder, 4},
+      {RuleId::LibraryInExeList, 5}}},
+    {{"StarterMissing"}, Mode::Exe, nullptr, false,
+     launchList(startingBlock(R"(-- "C:\Addons\program32.exe")", R"(C:\Gone\pellugo-start.exe)")
+                + startingBlock(R"(-- "C:\Addons\gone.exe")", R"(C:\Gone\pellugo-start.exe)")),
+     {{RuleId::StarterMissing, 1}, {RuleId::StarterMissing, 2}, {RuleId::ProgramMissing, 2}}},
+    {{"StarterCommandLine"}, Mode::Exe, nullptr, false,
+     launchList(startingBlock(R"(--wait soon -- "C:\Addons\program32.exe")")
+                + startingBlock(R"(/C START "" /D C:\Addons)", "cmd.exe") + startingBlock(R"(C:\Addons\program32.exe)")),
+     {{RuleId::StarterCommandLine, 1}, {RuleId::StarterCommandLine, 2}, {RuleId::StarterCommandLine, 3}}},
+    // Offered for conversion only when the starter starts it alike.
+    {{"CmdStart"}, Mode::Exe, nullptr, false,
+     launchList(startingBlock(R"(/C START "" /D "C:\Addons" "C:\Addons\program32.exe" -x)", R"(C:\Windows\cmd.exe)")
+                + startingBlock(R"(/C START "" /D "C:\Data" "C:\Addons\gone.exe")", "cmd.exe")),
+     {{RuleId::CmdStart, 1}, {RuleId::ProgramMissing, 2}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, JudgedList, testing::ValuesIn(Rows), RowLabel());

@@ -66,11 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"IndexMissingItsNumber"}, {"remove", "--index"}, "wrong: --index takes a number"},
         ParseCase{{"ArgsMissingItsValue"}, {"add", "--args"}, "wrong: --args takes ARGS"},
         ParseCase{{"OptionOfOtherCommands"}, {"where", "--file", "a.xml"},
-                  "wrong: --file is for list, status, add, remove, enable, disable, set, backups, diff and restore only"},
+                  "wrong: --file is for list, status, add, remove, enable, disable, set, start-options, backups, diff and "
+                  "restore only"},
         ParseCase{{"AddOnlyOptionOnRemove"}, {"remove", "--index", "1", "--manual-load"},
                   "wrong: --manual-load is for add only"},
         ParseCase{{"SelectorOptionOnList"}, {"list", "--index", "1"},
-                  "wrong: --index is for remove, enable, disable and set only"},
+                  "wrong: --index is for remove, enable, disable, set and start-options only"},
         ParseCase{{"UnknownOption"}, {"dump", "--verbose", "a.xml"}, "wrong: unknown option \"--verbose\""},
         ParseCase{{"UnknownShortOption"}, {"-D", "where"}, "wrong: unknown option \"-D\""},
         ParseCase{{"OptionWithEqualsIsUnknown"}, {"list", "--file=a.xml"}, "wrong: unknown option \"--file=a.xml\""},
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "wrong: status takes no FILE; name the list with --file FILE"},
         ParseCase{{"StatusOfASimulatorsList"}, {"-d", "status", "--sim", "p3d5", "--json"}, "-d status --json --sim=p3d5"},
         ParseCase{{"StatusTakesNoSelector"}, {"status", "--name", "Radar"},
-                  "wrong: --name is for add, remove, enable, disable and set only"},
+                  "wrong: --name is for add, remove, enable, disable, set and start-options only"},
         ParseCase{{"SetWithoutValue"}, {"set", "--index", "1", "Name"},
                   "wrong: set takes a selector, an ELEMENT and a VALUE"},
 
@@ -184,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "wrong: --sim and --file both name a list; give one"},
         ParseCase{{"RestoreWithEmptyFile"}, {"restore", "a.bak", "--file", ""}, "wrong: --file takes a FILE"},
         ParseCase{{"RepairOnDiff"}, {"diff", "--repair"},
-                  "wrong: --repair is for add, remove, enable, disable, set and restore only"},
+                  "wrong: --repair is for add, remove, enable, disable, set, start-options and restore only"},
         ParseCase{{"JsonOnRestore"}, {"restore", "a.bak", "--json"},
                   "wrong: --json is for where, check, list, status, backups and diff only"}),
     RowLabel());

@@ -433,10 +433,12 @@ TEST(List, JsonHoldsTheHeaderAndEveryElementOfEveryBlockInOrder)
         "header": [{"element": "Descr", "value": "Launch"}, {"element": "Filename", "value": "exe.xml"}],
         "addons": [
             {"index": 1, "disabled": null, "name": "Zürich \"Tower\"", "path": "C:\\ATC\\tower.exe",
+             "start": "plain", "program": "C:\\ATC\\tower.exe", "arguments": "a\tb\r",
              "elements": [{"element": "Name", "value": "Zürich \"Tower\""},
                           {"element": "Path", "value": "C:\\ATC\\tower.exe"},
                           {"element": "CommandLine", "value": "a\tb\r"}]},
-            {"index": 2, "disabled": null, "name": null, "path": null, "elements": []}
+            {"index": 2, "disabled": null, "name": null, "path": null, "start": "plain", "program": "",
+             "arguments": "", "elements": []}
         ]
     })"));
     EXPECT_NE(run.out.find("Zürich"), std::string::npos);

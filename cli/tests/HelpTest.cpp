@@ -91,8 +91,12 @@ TEST(Help, TheManualPageHoldsEveryVerbsText)
 {
     const std::string page = manPage("1.2.3");
     EXPECT_EQ(page.rfind(".TH PELLUGO-CLI 1 ", 0), 0u);
-    for (const Verb &verb : verbs())
-        EXPECT_NE(page.find(".SS " + std::string(verb.name)), std::string::npos) << verb.name;
+    for (const Verb &verb : verbs()) {
+        std::string name;
+        for (const char c : verb.name)
+            name += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(page.find(".SS " + name), std::string::npos) << verb.name;
+    }
 }
 
 } // namespace

@@ -249,8 +249,8 @@ TEST(Sim, NamesTheListOfAKnownLocationInThePrefixInUse)
          "msfs2020 (Microsoft Flight Simulator (2020), Steam) reads no dll.xml"},
         {{"dump", "--sim"}, 2, "", "--sim takes an ID"},
         {{"where", "--sim", "fsx"}, 2, "",
-         "--sim is for dump, rewrite, check, repair, list, status, add, remove, enable, disable, set, backups, diff "
-         "and restore only"},
+         "--sim is for dump, rewrite, check, repair, list, status, add, remove, enable, disable, set, start-options, "
+         "backups, diff and restore only"},
         {{"dump", "--sim", "fsx", "extra"}, 2, "", "dump takes one FILE"},
         // After --, --sim is a FILE.
         {{"--", "dump", "--sim"}, 2, "", "--sim"},

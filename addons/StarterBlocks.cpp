@@ -1,0 +1,167 @@
+#include "addons/StarterBlocks.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "document/AddonBlocks.h"
+#include "document/Vocabulary.h"
+#include "host/ShellFolders.h"
+
+namespace pellugo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fileBytes(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What the block at `row` starts, when it can be read.
+std::optional<BlockStart> readableStart(const EntryTree &tree, std::size_t row, std::string &problem)
+{
+    BlockStart start = blockStartOf(tree, *tree.roots()[row]);
+    if (!start.problem.empty()) {
+        problem = start.problem;
+        return std::nullopt;
+    }
+    return start;
+}
+
+bool setBlock(EntryTree &tree, std::size_t row, const BlockCommand &command)
+{
+    const Item &block = *tree.roots()[row];
+    const std::optional<std::string> path = fieldValue(tree, block, AddonField::Path);
+    const std::optional<std::string> commandLine = fieldValue(tree, block, AddonField::CommandLine);
+    bool changed = false;
+    if (path != command.path) {
+        setField(tree, row, AddonField::Path, command.path);
+        changed = true;
+    }
+    // No CommandLine is added to say nothing.
+    if (commandLine.value_or("") != command.commandLine) {
+        setField(tree, row, AddonField::CommandLine, command.commandLine);
+        changed = true;
+    }
+    return changed;
+}
+
+} // namespace
+
+BlockStart blockStartOf(const EntryTree &tree, const Item &block)
+{
+    return readBlockStart(fieldValue(tree, block, AddonField::Path).value_or(""),
+                          fieldValue(tree, block, AddonField::CommandLine).value_or(""));
+}
+
+std::optional<std::string> startedProgramOf(const EntryTree &tree, const Item &block)
+{
+    const BlockStart start = blockStartOf(tree, block);
+    if (start.form == StartForm::Plain || !start.problem.empty())
+        return std::nullopt;
+    return start.program;
+}
+
+std::vector<std::size_t> selectStartedBlocks(const EntryTree &tree, const BlockSelector &selector)
+{
+    std::vector<std::size_t> picked = selectBlocks(tree, selector);
+    if (selector.by != BlockSelector::By::Path)
+        return picked;
+    const std::vector<std::size_t> rows = blockRows(tree);
+    const std::string key = pathKey(selector.value);
+    for (std::size_t position = 1; position <= rows.size(); ++position) {
+        const std::optional<std::string> program = startedProgramOf(tree, *tree.roots()[rows[position - 1]]);
+        if (program && pathKey(*program) == key && std::find(picked.begin(), picked.end(), position) == picked.end())
+            picked.push_back(position);
+    }
+    std::sort(picked.begin(), picked.end());
+    return picked;
+}
+
+bool setStartOptions(EntryTree &tree, std::size_t row, const std::string &starter, const StartOptions &options,
+                     std::string &problem)
+{
+    const std::optional<BlockStart> start = readableStart(tree, row, problem);
+    if (!start)
+        return false;
+    return setBlock(tree, row, starterBlock(starter, options, start->program, start->arguments));
+}
+
+bool makePlain(EntryTree &tree, std::size_t row, std::string &problem)
+{
+    const std::optional<BlockStart> start = readableStart(tree, row, problem);
+    if (!start)
+        return false;
+    return setBlock(tree, row, plainBlock(start->program, start->arguments));
+}
+
+std::string starterWindowsPathOf(const Registry &registry, std::vector<std::string> &errors)
+{
+    std::string folder = userFolderTextOf(registry, UserFolder::LocalAppData, errors);
+    if (folder.empty())
+        return {};
+    return folder + "\\Pellugo\\" + std::string(StarterFileName);
+}
+
+std::optional<StarterPlace> starterPlaceOf(const HostSystem &host, std::vector<std::string> &errors)
+{
+    if (!host.registry)
+        return std::nullopt;
+    StarterPlace place;
+    place.windowsPath = starterWindowsPathOf(*host.registry, errors);
+    if (place.windowsPath.empty())
+        return std::nullopt;
+    place.hostPath = host.paths ? host.paths->hostPathFor(place.windowsPath) : fs::path(place.windowsPath);
+    return place;
+}
+
+std::optional<fs::path> ownStarterCopy(const fs::path &programFile)
+{
+    const fs::path folder = programFile.parent_path();
+    std::vector<fs::path> candidates{folder / StarterFileName, folder / ".." / "lib" / "pellugo" / StarterFileName};
+#ifdef PELLUGO_STARTER_BUILT
+    // A program run from the build takes the build's.
+    if (programFile.string().starts_with(PELLUGO_BUILD_ROOT))
+        candidates.emplace_back(PELLUGO_STARTER_BUILT);
+#endif
+    for (const fs::path &candidate : candidates) {
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error))
+            return candidate.lexically_normal();
+    }
+    return std::nullopt;
+}
+
+StarterDeploy deployStarter(const fs::path &own, const fs::path &target)
+{
+    StarterDeploy result;
+    std::error_code error;
+    const bool there = fs::exists(target, error);
+    if (there) {
+        const fs::file_time_type ours = fs::last_write_time(own, error);
+        const fs::file_time_type theirs = fs::last_write_time(target, error);
+        if (error || ours <= theirs || fileBytes(own) == fileBytes(target)) {
+            result.outcome = StarterDeploy::Outcome::Current;
+            return result;
+        }
+    }
+    fs::create_directories(target.parent_path(), error);
+    fs::path fresh = target;
+    fresh += ".new";
+    fs::copy_file(own, fresh, fs::copy_options::overwrite_existing, error);
+    if (!error)
+        fs::rename(fresh, target, error);
+    if (error) {
+        fs::remove(fresh, error);
+        result.error = "cannot copy " + own.string() + " to " + target.string() + ": " + error.message();
+        return result;
+    }
+    result.outcome = there ? StarterDeploy::Outcome::Refreshed : StarterDeploy::Outcome::Copied;
+    return result;
+}
+
+} // namespace pellugo

@@ -1,0 +1,122 @@
+// `pellugo-cli start-options`: how an exe.xml block starts its program,
+// through the starter with start options or directly; and the starter's
+// copy where the list's blocks name it.
+
+#include <vector>
+
+#include "addons/StarterBlocks.h"
+#include "cli/Edit.h"
+#include "cli/ListFile.h"
+#include "document/AddonBlocks.h"
+#include "document/Utf8.h"
+
+namespace pellugo {
+
+std::optional<std::string> preparedStarter(const StartupState &state, const EditRequest &request, std::ostream &out,
+                                           std::ostream &err)
+{
+    const std::string file = pathText(state.launchFile);
+    std::vector<std::string> errors;
+    const std::optional<StarterPlace> place = state.host ? starterPlaceOf(*state.host, errors) : std::nullopt;
+    for (const std::string &error : errors)
+        err << "pellugo-cli: " << error << '\n';
+    if (!place) {
+        err << "pellugo-cli: " << file << ": the registry names no Local AppData folder, where "
+            << StarterFileName << " goes for starter blocks\n";
+        return std::nullopt;
+    }
+    const std::string &windowsPath = place->windowsPath;
+    if (request.dryRun)
+        return windowsPath;
+    const std::optional<std::filesystem::path> own = ownStarterCopy(request.programFile);
+    if (!own) {
+        err << "pellugo-cli: " << StarterFileName << " is not installed beside "
+            << pathText(request.programFile.filename()) << ", so it cannot be copied to " << windowsPath << '\n';
+        return std::nullopt;
+    }
+    const std::filesystem::path &target = place->hostPath;
+    const StarterDeploy deployed = deployStarter(*own, target);
+    switch (deployed.outcome) {
+    case StarterDeploy::Outcome::Failed:
+        err << "pellugo-cli: " << deployed.error << '\n';
+        return std::nullopt;
+    case StarterDeploy::Outcome::Copied:
+        out << "copied the starter to " << windowsPath << '\n';
+        break;
+    case StarterDeploy::Outcome::Refreshed:
+        out << "replaced the starter at " << windowsPath << " with Pellugo's newer one\n";
+        break;
+    case StarterDeploy::Outcome::Current:
+        break;
+    }
+    return windowsPath;
+}
+
+int runStartOptions(const StartupState &state, const EditRequest &request, std::ostream &out, std::ostream &err)
+{
+    const std::string file = pathText(state.launchFile);
+    if (state.mode == Mode::Dll) {
+        err << "pellugo-cli: " << file
+            << ": start options are for exe.xml only: dll.xml's libraries are loaded into the simulator\n";
+        return 2;
+    }
+    const StartOptions options = request.startOptions.value_or(StartOptions{});
+    if (options.waitSeconds < 0 || options.waitSeconds > MaxWaitSeconds) {
+        err << "pellugo-cli: " << file << ": --wait takes the seconds to wait, from 0 to " << MaxWaitSeconds << '\n';
+        return 2;
+    }
+    BlockSelector selector = *request.selector;
+    if (selector.by == BlockSelector::By::Path) {
+        const std::optional<std::string> converted = listPath(state, selector.value, err);
+        if (!converted)
+            return 1;
+        selector.value = *converted;
+    }
+    std::optional<std::string> starter;
+    if (!request.plain) {
+        starter = preparedStarter(state, request, request.dryRun ? err : out, err);
+        if (!starter)
+            return 1;
+    }
+
+    const ListChange change = [&](ListSession &list, std::vector<std::string> &done) {
+        EntryTree &tree = list.tree();
+        const std::vector<std::size_t> picked = selectStartedBlocks(tree, selector);
+        if (const int status = checkPicked(tree, file, selector, request.all, picked, err); status != 0)
+            return status;
+        const std::vector<std::size_t> rows = blockRows(tree);
+        for (const std::size_t position : picked) {
+            const std::size_t row = rows[position - 1];
+            std::string problem;
+            const bool changed = request.plain ? makePlain(tree, row, problem)
+                                               : setStartOptions(tree, row, *starter, options, problem);
+            const std::string block = describe(tree, position);
+            if (!problem.empty()) {
+                err << "pellugo-cli: " << file << ": " << block << ": its command line cannot be read ("
+                    << problem << "); set its Path and CommandLine with set\n";
+                return 1;
+            }
+            const BlockStart start = blockStartOf(tree, *tree.roots()[row]);
+            std::string line = block + (changed ? " now starts " : " starts ") + start.program;
+            if (request.plain)
+                line += " directly";
+            else
+                line += options.any() ? " through the starter with " + startOptionsText(options)
+                                      : " through the starter, with no start options";
+            done.push_back(changed ? line : line + "; nothing changed");
+        }
+        return 0;
+    };
+
+    ListWrite how;
+    how.file = state.launchFile;
+    how.start = state.values;
+    how.windowsName = state.launchFileWindowsName;
+    how.opening = {request.repair ? OnDamage::Repair : OnDamage::Refuse, false};
+    how.hint = request.repair ? RepairHint::Repairing : RepairHint::RepairFlag;
+    how.dryRun = request.dryRun;
+    how.onlyChanges = true;
+    return writeList(how, change, out, request.dryRun ? err : out, err);
+}
+
+} // namespace pellugo
