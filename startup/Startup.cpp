@@ -108,6 +108,7 @@ StartupState runStartupFor(const LaunchRequest &given, const Environment &env, c
     LaunchRequest request = given;
     state.StartParam = request.mode == Mode::Dll ? "-d" : "";
     state.currentFolder = env.currentFolder();
+    state.programFile = env.programFile();
     state.mode = request.mode;
     state.values = startValues(state.mode);
     state.windowCaption = "Tarvamo (exe.xml)";

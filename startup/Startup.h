@@ -61,6 +61,7 @@ struct StartupState {
     std::string launchFileWindowsName;   // the same file as the simulator names it, e.g. C:\...\FSX\exe.xml
     std::string namedListName;           // the own file name of a list named on the command line; empty: none
     std::filesystem::path currentFolder;  // the working folder that relative names given start in
+    std::filesystem::path programFile;    // the running program's own file, beside which its starter copy lies
     std::filesystem::path browseFolder;  // OpenDialog1's initial folder (host path)
     std::uint32_t systemLangId = 0;      // the language the texts were chosen by
     Texts texts;                         // captions, hints and the three prepared messages

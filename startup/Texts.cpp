@@ -139,6 +139,44 @@ StartOptionsTexts startOptionsTexts(const Texts &texts)
     return words;
 }
 
+std::string blockStartText(bool german, const BlockStart &start)
+{
+    if (start.form == StartForm::Plain)
+        return {};
+    std::string text;
+    if (start.form == StartForm::CmdStart) {
+        text = (german ? "Gestartet über START von cmd.exe: " : "Started through cmd.exe's START: ") + start.program;
+        if (!start.folder.empty())
+            text += (german ? ", im Ordner " : ", in the folder ") + start.folder;
+        if (start.convertible)
+            text += german ? ". Startoptionen… macht daraus einen Block für Pellugos Starter."
+                           : ". Start options… makes it a block for Pellugo's starter.";
+        return text;
+    }
+    text = (german ? "Gestartet über Pellugos Starter: " : "Started through Pellugo's starter: ") + start.program;
+    if (!start.arguments.empty())
+        text += " " + start.arguments;
+    std::vector<std::string> said;
+    const StartOptions &options = start.options;
+    if (options.waitSeconds > 0)
+        said.push_back((german ? "wartet " : "waits ") + std::to_string(options.waitSeconds) + " s");
+    if (!options.after.empty())
+        said.push_back((german ? "startet, sobald " : "starts once ") + options.after
+                       + (german ? " läuft" : " runs"));
+    said.push_back(options.simFolder ? (german ? "im Ordner des Simulators" : "in the simulator's folder")
+                                     : (german ? "im eigenen Ordner" : "in its own folder"));
+    if (options.closeWithSimulator)
+        said.push_back(german ? "endet mit dem Simulator" : "closed with the simulator");
+    if (options.minimized)
+        said.push_back(german ? "minimiert" : "minimised");
+    if (options.once)
+        said.push_back(german ? "nur einmal" : "only once");
+    text += "; ";
+    for (std::size_t i = 0; i < said.size(); ++i)
+        text += (i ? ", " : "") + said[i];
+    return text;
+}
+
 std::string valueFieldName(const Texts &texts, std::string_view itemName, bool inAddonBlock,
                            std::string_view addonName)
 {

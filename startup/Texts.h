@@ -12,6 +12,8 @@
 #include "document/PastedBlocks.h"
 #include "host/PrefixSearch.h"
 
+#include "addons/StartOptions.h"
+
 namespace pellugo {
 
 struct AddonStatus;
@@ -95,6 +97,11 @@ struct StartOptionsTexts {
 };
 
 [[nodiscard]] StartOptionsTexts startOptionsTexts(const Texts &texts);
+
+// How a block that does not start its program plainly starts it, for its
+// tooltip and what a screen reader says: through the starter with these
+// options, or through cmd.exe's START; empty for a plain block.
+[[nodiscard]] std::string blockStartText(bool german, const BlockStart &start);
 
 enum class ChangeKind { Changed, Deleted, Created };
 

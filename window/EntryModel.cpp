@@ -1,13 +1,14 @@
 #include "window/EntryModel.h"
 
-
 #include <QStringList>
 
 #include "addons/ElementHelp.h"
+#include "addons/StarterBlocks.h"
 #include "document/AddonBlocks.h"
 #include "document/Text.h"
 #include "document/Vocabulary.h"
 #include "startup/LaunchListPolicy.h"
+#include "startup/Texts.h"
 
 namespace pellugo {
 
@@ -94,6 +95,8 @@ QVariant EntryModel::data(const QModelIndex &index, int role) const
             said.append(off.toString());
         if (run != m_runMarks.end() && !run->second.mark.empty())
             said.append(QString::fromStdString(run->second.mark));
+        if (const std::string start = startOf(item); !start.empty())
+            said.append(QString::fromStdString(start));
         if (!said.isEmpty())
             return said.join(QLatin1Char('\n'));
     }
@@ -114,10 +117,20 @@ QVariant EntryModel::data(const QModelIndex &index, int role) const
             tip += (tip.empty() ? "" : "\n\n") + findings;
         if (run != m_runMarks.end() && !run->second.tip.empty())
             tip += (tip.empty() ? "" : "\n\n") + run->second.tip;
+        if (const std::string start = startOf(item); !start.empty())
+            tip += (tip.empty() ? "" : "\n\n") + start;
         if (!tip.empty())
             return QString::fromStdString(tip);
     }
     return {};
+}
+
+std::string EntryModel::startOf(const Item &item) const
+{
+    // Only exe.xml's blocks start programs.
+    if (m_mode != Mode::Exe || !isAddonBlock(item))
+        return {};
+    return blockStartText(m_german, blockStartOf(m_tree, item));
 }
 
 void EntryModel::setHelp(Mode mode, bool german)

@@ -89,6 +89,8 @@ public:
     void rebuild(const std::function<void(EntryTree &)> &fill);
 
 private:
+    // How a starter or cmd.exe START block starts its program, in words; empty for others.
+    [[nodiscard]] std::string startOf(const Item &item) const;
     // Tells the views that the name shown for `block` may have changed.
     void addonNameChanged(const Item *block);
     // Findings name items; once items come or go they are the judge's to

@@ -41,12 +41,14 @@
 #include "startup/LaunchListPolicy.h"
 #include "startup/ListChoice.h"
 #include "startup/ListHistory.h"
+#include "startup/StarterSetup.h"
 #include "window/Artwork.h"
 #include "window/ControlNames.h"
 #include "window/Dialogs.h"
 #include "window/EntryModel.h"
 #include "window/EntryTreeView.h"
 #include "window/HistoryDialog.h"
+#include "window/StartOptionsDialog.h"
 #include "window/FormDesign.h"
 #include "window/Picture.h"
 #include "window/QtText.h"
@@ -184,6 +186,7 @@ TForm1::TForm1(StartupSteps startup, Dialogs &dialogs, QWidget *parent, ReopenSt
     Edit1->installEventFilter(this);
     new QShortcut(QKeySequence::Paste, tree, this, &TForm1::pasteBlocks, Qt::WidgetShortcut);
     new QShortcut(QKeySequence::Copy, tree, this, &TForm1::copyBlock, Qt::WidgetShortcut);
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), tree, this, &TForm1::editStartOptions, Qt::WidgetShortcut);
     // Anywhere in the window: the list's history, another list.
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this, this, &TForm1::showHistory);
     new QShortcut(QKeySequence::Open, this, this, &TForm1::openAnotherList);
@@ -787,6 +790,9 @@ QMenu *TForm1::treeMenu()
     const bool inBlock = block && isAddonBlock(*block);
     add(texts.menuCopyBlock, QKeySequence::Copy, inBlock, [this] { copyBlock(); });
     add(texts.menuPasteBlocks, QKeySequence::Paste, true, [this] { pasteBlocks(); });
+    // Libraries are loaded into the simulator: a dll.xml block has none.
+    add(texts.menuStartOptions, QKeySequence(Qt::CTRL | Qt::Key_T), inBlock && m_state.mode == Mode::Exe,
+        [this] { editStartOptions(); });
     menu->addSeparator();
     add(texts.menuHistory, QKeySequence(Qt::CTRL | Qt::Key_H), true, [this] { showHistory(); });
     add(texts.menuOpenList, QKeySequence::Open, static_cast<bool>(m_reopen), [this] { openAnotherList(); });
@@ -814,6 +820,68 @@ void TForm1::copyBlock()
         QString text = q(layOutItem(m_entries, *block));
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         QGuiApplication::clipboard()->setText(text);
+    });
+}
+
+// ---- How a block starts its program ----
+
+void TForm1::editStartOptions()
+{
+    guarded([&] {
+        const Item *block = selectedItem();
+        while (block && block->parent())
+            block = block->parent();
+        if (!block || !isAddonBlock(*block) || m_state.mode != Mode::Exe)
+            return;
+        const auto &roots = m_entries.roots();
+        const auto row = static_cast<std::size_t>(
+            std::find_if(roots.begin(), roots.end(), [&](const auto &root) { return root.get() == block; })
+            - roots.begin());
+        const BlockStart start = blockStartOf(m_entries, *block);
+        if (!start.problem.empty()) {
+            showFailure(q(start.problem));
+            return;
+        }
+        StartOptionsRequest request;
+        request.addonName = fieldValue(m_entries, *block, AddonField::Name).value_or(std::string());
+        request.program = start.form == StartForm::Plain
+                              ? fieldValue(m_entries, *block, AddonField::Path).value_or(std::string())
+                              : start.program;
+        request.options = start.options;
+        request.starter = start.form != StartForm::Plain;
+        const StartOptionsAnswer answer =
+            m_dialogs.askStartOptions(this, startOptionsTexts(m_state.texts), request);
+        std::string problem;
+        switch (answer.choice) {
+        case StartOptionsAnswer::Choice::Cancel:
+            return;
+        case StartOptionsAnswer::Choice::Plain:
+            hideValueArea();
+            m_model->rebuild([&](EntryTree &entries) { (void)makePlain(entries, row, problem); });
+            break;
+        case StartOptionsAnswer::Choice::Starter: {
+            // The starter goes where the list's blocks name it before a block names it.
+            const ReadyStarter starter = readyStarter(m_state);
+            for (const std::string &error : starter.errors)
+                showFailure(q(error));
+            if (!starter.windowsPath) {
+                showFailure(q(starter.problem));
+                return;
+            }
+            hideValueArea();
+            m_model->rebuild([&](EntryTree &entries) {
+                (void)setStartOptions(entries, row, *starter.windowsPath, answer.options, problem);
+            });
+            break;
+        }
+        }
+        if (!problem.empty())
+            showFailure(q(problem));
+        judge();
+        const Item &changed = *m_entries.roots()[row];
+        selectItem(changed);
+        tree->expand(m_model->indexOf(changed));
+        tree->setFocus();
     });
 }
 

@@ -106,6 +106,9 @@ public slots:
     // a test to look at.
     QMenu *treeMenu();
     void showTreeMenu(const QPoint &where);
+    // Ctrl+T: how the selected exe.xml block starts its program: through
+    // Pellugo's starter with start options, or directly.
+    void editStartOptions();
     // Ctrl+H: the copies Pellugo keeps of the list, what changed since each,
     // and one of them restored into the editor as an unsaved change.
     void showHistory();

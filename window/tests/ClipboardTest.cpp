@@ -138,13 +138,14 @@ void ClipboardTest::theTreesMenuOffersWhatTheShortcutsDo()
     run.click("Descr");
     QMenu *header = form.treeMenu();
     QCOMPARE(offered(header), (QStringList{"&Copy block|Ctrl+C|off", "&Paste blocks|Ctrl+V|on",
-                                           "&History…|Ctrl+H|on", "&Open another list…|Ctrl+O|on",
+                                           "S&tart options…|Ctrl+T|off", "&History…|Ctrl+H|on", "&Open another list…|Ctrl+O|on",
                                            "&New AddOn|Ins|on", "&Delete AddOn|Del|off"}));
     delete header;
 
     run.click("Launch.Addon[1]/Path");
     QMenu *menu = form.treeMenu();
-    QCOMPARE(offered(menu), (QStringList{"&Copy block|Ctrl+C|on", "&Paste blocks|Ctrl+V|on", "&History…|Ctrl+H|on",
+    QCOMPARE(offered(menu), (QStringList{"&Copy block|Ctrl+C|on", "&Paste blocks|Ctrl+V|on",
+                                         "S&tart options…|Ctrl+T|on", "&History…|Ctrl+H|on",
                                          "&Open another list…|Ctrl+O|on", "&New AddOn|Ins|on",
                                          "&Delete AddOn|Del|off"}));
     menu->actions().constFirst()->trigger();

@@ -11,12 +11,74 @@
 #include <QTest>
 
 #include "window/StartOptionsDialog.h"
+#include "window/tests/support/FormFixture.h"
 
 using namespace pellugo;
+using namespace pellugo::test;
 
 class StartOptionsTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    // Ctrl+T on a block: start options make it a starter block (the starter
+    // copied where the block names it, the tooltip saying how it starts), and
+    // Start directly gives the plain block back, its arguments as they were.
+    void theWindowMakesAStarterBlockAndBack()
+    {
+        FormFixture run;
+        run.writeLaunchFile(launchXml("<Descr>Launch</Descr><Launch.Addon><Name>Radio</Name>"
+                                      "<Path>C:\\Radio\\deck.exe</Path><CommandLine>/port 500</CommandLine>"
+                                      "</Launch.Addon>"));
+        writeFile(run.folder() / "bin" / "pellugo-start.exe", programBytes());
+        TForm1 &form = run.start();
+        QVERIFY(run.showActive());
+        run.click("Launch.Addon[1]/Path");
+
+        StartOptions options;
+        options.waitSeconds = 30;
+        options.closeWithSimulator = true;
+        run.dialogs.startOptionAnswers = {{StartOptionsAnswer::Choice::Starter, options}};
+        QTest::keyClick(form.tree, Qt::Key_T, Qt::ControlModifier);
+
+        QCOMPARE(run.dialogs.startOptionRequests.size(), 1);
+        QCOMPARE(run.dialogs.startOptionRequests[0].program, std::string("C:\\Radio\\deck.exe"));
+        QVERIFY(!run.dialogs.startOptionRequests[0].starter);
+        const std::string starter = run.driveCText() + "\\users\\" + FormFixture::UserName
+                                  + "\\AppData\\Local\\Pellugo\\pellugo-start.exe";
+        QCOMPARE(run.value("Launch.Addon[1]/Path"), starter);
+        QCOMPARE(run.value("Launch.Addon[1]/CommandLine"),
+                 std::string("--wait 30 --close-with-simulator -- \"C:\\Radio\\deck.exe\" /port 500"));
+        QCOMPARE(readFile(run.driveC() / "users" / FormFixture::UserName / "AppData" / "Local" / "Pellugo"
+                          / "pellugo-start.exe"),
+                 programBytes());
+        const QString tip = run.indexAt("Launch.Addon[1]").data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.contains("Started through Pellugo's starter: C:\\Radio\\deck.exe /port 500; waits 30 s, "
+                              "in its own folder, closed with the simulator"),
+                 qPrintable(tip));
+
+        run.dialogs.startOptionAnswers = {{StartOptionsAnswer::Choice::Plain, {}}};
+        QTest::keyClick(form.tree, Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(run.dialogs.startOptionRequests[1].options, options);
+        QVERIFY(run.dialogs.startOptionRequests[1].starter);
+        QCOMPARE(run.value("Launch.Addon[1]/Path"), std::string("C:\\Radio\\deck.exe"));
+        QCOMPARE(run.value("Launch.Addon[1]/CommandLine"), std::string("/port 500"));
+        QVERIFY(run.dialogs.errors.isEmpty());
+    }
+
+    // dll.xml's libraries are loaded into the simulator: no start options.
+    void aDllListHasNone()
+    {
+        FormFixture run;
+        run.writeLaunchFile(launchXml("<Launch.Addon><Name>Lib</Name><Path>C:\\lib.dll</Path></Launch.Addon>"),
+                            "dll.xml");
+        TForm1 &form = run.start({"-d"});
+        QVERIFY(run.showActive());
+        run.click("Launch.Addon[1]");
+        QTest::keyClick(form.tree, Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(run.dialogs.startOptionRequests.isEmpty());
+    }
+
     void showsTheBlocksOptions()
     {
         StartOptionsRequest request;

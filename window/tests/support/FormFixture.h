@@ -94,7 +94,9 @@ public:
                   "WINE REGISTRY Version 2\n\n#arch=win64\n\n"
                   "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell Folders] 1700000000\n"
                   "\"AppData\"=\""
-                      + registryText(driveCText() + "\\users\\" + UserName + "\\AppData\\Roaming") + "\"\n");
+                      + registryText(driveCText() + "\\users\\" + UserName + "\\AppData\\Roaming") + "\"\n"
+                  "\"Local AppData\"=\""
+                      + registryText(driveCText() + "\\users\\" + UserName + "\\AppData\\Local") + "\"\n");
         writeFile(prefix() / "system.reg",
                   "WINE REGISTRY Version 2\n\n#arch=win64\n\n"
                   "[Software\\\\Wow6432Node\\\\Brossel] 1700000000\n"
