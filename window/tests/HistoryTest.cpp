@@ -45,6 +45,9 @@ private slots:
         FormFixture run;
         const std::string before = launchXml(Header + block("Radio", "C:\\radio.exe"));
         run.writeLaunchFile(before, "exe.2026-12-15-0604.bak");
+        // Written a day before the start's backup, as its name says.
+        std::filesystem::last_write_time(run.settingsFolder() / "exe.2026-12-15-0604.bak",
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
         const std::string now = launchXml(Header + block("Tuner", "C:\\tuner.exe"));
         run.writeLaunchFile(now);
         TForm1 &form = run.start();
