@@ -129,7 +129,7 @@ protected:
     // A starter block: `options`, then `program` recording to `record`.
     // The stand-in add-on ends by itself after `seconds`.
     std::string starterBlock(const std::string &options, const fs::path &program, const char *recordName,
-                             int seconds = 30) const
+                             int seconds = 15) const
     {
         StartOptions none;
         const BlockCommand block = pellugo::starterBlock(
@@ -189,7 +189,7 @@ TEST_F(StarterRun, StartsInTheProgramsFolderOrTheSimulatorsAfterTheWait)
 {
     const unsigned long long simulatorStarted = runSimulator(
         starterBlock("--wait 3", addon(), "waited") + starterBlock("--sim-folder", addon(), "sim-folder")
-        + xmlBlock(windowsPath(addon()), quoteWindowsArgument(windowsPath(record("direct")))));
+        + xmlBlock(windowsPath(addon()), quoteWindowsArgument(windowsPath(record("direct"))) + " 15"));
     ASSERT_TRUE(waitFor([&] { return recorded("waited") && recorded("sim-folder") && recorded("direct"); }));
 
     const Record waited = readRecord(record("waited"));
@@ -253,7 +253,7 @@ TEST_F(StarterRun, AsksAConsoleProgramToCloseWhenTheSimulatorEnds)
 
 TEST_F(StarterRun, StartsNothingWhenTheProgramRunsAlreadyOrIsMissing)
 {
-    const HANDLE running = startProgram(addon(), L"\"" + record("running").wstring() + L"\" 60");
+    const HANDLE running = startProgram(addon(), L"\"" + record("running").wstring() + L"\" 15");
     ASSERT_NE(running, nullptr);
     ASSERT_TRUE(waitFor([&] { return recorded("running"); }));
     runSimulator(starterBlock("--once", addon(), "once")
