@@ -66,6 +66,28 @@ std::optional<std::string> startedProgramOf(const EntryTree &tree, const Item &b
     return start.program;
 }
 
+std::string startOptionsWords(const StartOptions &options, bool german)
+{
+    std::vector<std::string> words;
+    if (options.waitSeconds > 0)
+        words.push_back(german ? "startet " + std::to_string(options.waitSeconds) + " s nach dem Simulator"
+                               : "starts " + std::to_string(options.waitSeconds) + " s after the simulator");
+    if (!options.after.empty())
+        words.push_back(german ? "sobald " + options.after + " läuft" : "once " + options.after + " runs");
+    if (options.simFolder)
+        words.push_back(german ? "im Ordner des Simulators" : "in the simulator's folder");
+    if (options.closeWithSimulator)
+        words.push_back(german ? "schließt mit dem Simulator" : "closes with the simulator");
+    if (options.minimized)
+        words.push_back(german ? "minimiert" : "minimised");
+    if (options.once)
+        words.push_back(german ? "nur einmal" : "only once");
+    std::string text;
+    for (const std::string &word : words)
+        text += (text.empty() ? "" : ", ") + word;
+    return text;
+}
+
 std::vector<std::size_t> selectStartedBlocks(const EntryTree &tree, const BlockSelector &selector)
 {
     std::vector<std::size_t> picked = selectBlocks(tree, selector);

@@ -25,6 +25,12 @@ namespace pellugo {
 // is the program) or one whose command line cannot be read.
 [[nodiscard]] std::optional<std::string> startedProgramOf(const EntryTree &tree, const Item &block);
 
+// The start options in words, for a block's tooltip and accessible text:
+// "starts 30 s after the simulator, once Sim Link.exe runs, in the
+// simulator's folder, closes with the simulator, minimised, only once"; in
+// German with `german`; empty for none.
+[[nodiscard]] std::string startOptionsWords(const StartOptions &options, bool german);
+
 // selectBlocks, with a Path selector matching a starter or cmd.exe START
 // block by its program too: "--path C:\Tools\app.exe" picks the block that
 // starts it through the starter.
