@@ -186,4 +186,24 @@ StarterDeploy deployStarter(const fs::path &own, const fs::path &target)
     return result;
 }
 
+StarterDeploy deployStarterFor(const HostSystem &host, const fs::path &programFile, std::string &windowsPath,
+                               std::vector<std::string> &errors)
+{
+    StarterDeploy result;
+    const std::optional<StarterPlace> place = starterPlaceOf(host, errors);
+    if (!place) {
+        result.error = "the registry names no Local AppData folder, where " + std::string(StarterFileName)
+            + " goes for starter blocks";
+        return result;
+    }
+    windowsPath = place->windowsPath;
+    const std::optional<fs::path> own = ownStarterCopy(programFile);
+    if (!own) {
+        result.error = std::string(StarterFileName) + " is not installed beside " + programFile.filename().string()
+            + ", so it cannot be copied to " + windowsPath;
+        return result;
+    }
+    return deployStarter(*own, place->hostPath);
+}
+
 } // namespace pellugo

@@ -83,4 +83,11 @@ struct StarterDeploy {
 // at that moment keeps its file.
 [[nodiscard]] StarterDeploy deployStarter(const std::filesystem::path &own, const std::filesystem::path &target);
 
+// What a front does before it writes a starter block: the starter's place
+// on `host` in `windowsPath` (what the block's Path is to be), and Pellugo's
+// copy beside `programFile` copied there with deployStarter. Failed, with
+// the reason, when the registry names no place or Pellugo has no copy.
+[[nodiscard]] StarterDeploy deployStarterFor(const HostSystem &host, const std::filesystem::path &programFile,
+                                             std::string &windowsPath, std::vector<std::string> &errors);
+
 } // namespace pellugo

@@ -17,28 +17,24 @@ std::optional<std::string> preparedStarter(const StartupState &state, const Edit
 {
     const std::string file = pathText(state.launchFile);
     std::vector<std::string> errors;
-    const std::optional<StarterPlace> place = state.host ? starterPlaceOf(*state.host, errors) : std::nullopt;
+    std::string windowsPath;
+    StarterDeploy deployed;
+    if (!state.host) {
+        deployed.error = "no registry says where " + std::string(StarterFileName) + " goes for starter blocks";
+    } else if (request.dryRun) {
+        // Nothing is copied: only where it would go.
+        if (const std::optional<StarterPlace> place = starterPlaceOf(*state.host, errors))
+            return place->windowsPath;
+        deployed.error = "the registry names no Local AppData folder, where " + std::string(StarterFileName)
+            + " goes for starter blocks";
+    } else {
+        deployed = deployStarterFor(*state.host, request.programFile, windowsPath, errors);
+    }
     for (const std::string &error : errors)
         err << "pellugo-cli: " << error << '\n';
-    if (!place) {
-        err << "pellugo-cli: " << file << ": the registry names no Local AppData folder, where "
-            << StarterFileName << " goes for starter blocks\n";
-        return std::nullopt;
-    }
-    const std::string &windowsPath = place->windowsPath;
-    if (request.dryRun)
-        return windowsPath;
-    const std::optional<std::filesystem::path> own = ownStarterCopy(request.programFile);
-    if (!own) {
-        err << "pellugo-cli: " << StarterFileName << " is not installed beside "
-            << pathText(request.programFile.filename()) << ", so it cannot be copied to " << windowsPath << '\n';
-        return std::nullopt;
-    }
-    const std::filesystem::path &target = place->hostPath;
-    const StarterDeploy deployed = deployStarter(*own, target);
     switch (deployed.outcome) {
     case StarterDeploy::Outcome::Failed:
-        err << "pellugo-cli: " << deployed.error << '\n';
+        err << "pellugo-cli: " << file << ": " << deployed.error << '\n';
         return std::nullopt;
     case StarterDeploy::Outcome::Copied:
         out << "copied the starter to " << windowsPath << '\n';
