@@ -273,8 +273,11 @@ const std::vector<Verb> &verbTable()
              "prefix count (their WINEPREFIX, else ~/.wine), read from /proc; other users' processes are skipped "
              "and counted on standard error.",
              "--json: one object with file, mode, prefix, unreadable, simulator (programs, running, process, "
-             "program, started) and addons: per block index, name, path and running with processes (process, "
-             "started, afterSimulator, startedBySimulator), or loaded. Times in local time, in JSON UTC.",
+             "program, started) and addons: per block index, name, path (and program, for a starter block) and "
+             "running with processes (process, started, afterSimulator, startedBySimulator), or loaded. Times in "
+             "local time, in JSON UTC. A starter block is its program's: the line shows the program, whose "
+             "processes are looked for, and one the starter started is started by the simulator when the "
+             "simulator started the starter.",
              "Only looks: nothing is started, stopped or written. Exit status 2 when it cannot look. "
                  + BlockListText,
          }),
