@@ -84,8 +84,11 @@ int runStartOptions(const StartupState &state, const EditRequest &request, std::
         for (const std::size_t position : picked) {
             const std::size_t row = rows[position - 1];
             std::string problem;
+            // A cmd.exe START block given no options keeps what START did (its folder, minimised).
+            const BlockStart was = blockStartOf(tree, *tree.roots()[row]);
+            const StartOptions chosen = was.form == StartForm::CmdStart && !options.any() ? was.options : options;
             const bool changed = request.plain ? makePlain(tree, row, problem)
-                                               : setStartOptions(tree, row, *starter, options, problem);
+                                               : setStartOptions(tree, row, *starter, chosen, problem);
             const std::string block = describe(tree, position);
             if (!problem.empty()) {
                 err << "pellugo-cli: " << file << ": " << block << ": its command line cannot be read ("
@@ -97,7 +100,7 @@ int runStartOptions(const StartupState &state, const EditRequest &request, std::
             if (request.plain)
                 line += " directly";
             else
-                line += options.any() ? " through the starter with " + startOptionsText(options)
+                line += chosen.any() ? " through the starter with " + startOptionsText(chosen)
                                       : " through the starter, with no start options";
             done.push_back(changed ? line : line + "; nothing changed");
         }

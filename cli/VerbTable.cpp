@@ -333,7 +333,8 @@ const std::vector<Verb> &verbTable()
              "pellugo-start.exe in the Local AppData folder of the user whose list it is (on Linux in that Wine "
              "prefix), and its CommandLine the start options given (only those: the others are off), \"--\", the "
              "program and its arguments as they were. A starter block's start options are replaced; a block "
-             "written as cmd.exe /C START ... program becomes a starter block of that program. The starter is "
+             "written as cmd.exe /C START ... program becomes a starter block of that program, given no start options "
+             "those that start it alike (--sim-folder without START's /D, --minimized for /MIN). The starter is "
              "copied there first when it is missing or older than Pellugo's own.",
              "--plain: make the block plain again, its Path the program and its CommandLine the program's "
              "arguments.",

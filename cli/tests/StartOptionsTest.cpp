@@ -133,6 +133,18 @@ TEST_F(StarterBlocks, TheStarterIsCopiedWhenMissingAndReplacedOnlyByANewerOne)
     EXPECT_NE(missing.err.find("pellugo-start.exe is not installed beside pellugo"), std::string::npos) << missing.err;
 }
 
+TEST_F(StarterBlocks, ACmdStartBlockBecomesAStarterBlockThatStartsItAlike)
+{
+    std::ofstream(list()) << "<SimBase.Document Type=\"Launch\" version=\"1,0\"><Launch.Addon><Name>A</Name>"
+                             "<Path>C:\\Windows\\System32\\cmd.exe</Path>"
+                             "<CommandLine>/C START \"\" /MIN \"C:\\T\\a.exe\" -x</CommandLine>"
+                             "</Launch.Addon></SimBase.Document>";
+    // Selected by the program it starts.
+    const CliRun done = run({"start-options", "--path", R"(C:\T\a.exe)"});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(blocks(), Starter + std::string(R"( | --sim-folder --minimized -- "C:\T\a.exe" -x)") + "\n");
+}
+
 TEST_F(StarterBlocks, WrongStartOptionsAreRefused)
 {
     std::ofstream(list()) << "<SimBase.Document Type=\"Launch\" version=\"1,0\"><Launch.Addon><Name>A</Name>"
