@@ -64,6 +64,12 @@ TEST(WithoutProgramName, LeavesOutTheFirstWordAsWindowsReadsAProgramsName)
     EXPECT_EQ(withoutProgramName("start.exe"), "");
     // Started with its options alone.
     EXPECT_EQ(withoutProgramName("  --wait 5 -- a.exe"), "--wait 5 -- a.exe");
+
+    // The starter's name with blanks that nobody quoted.
+    EXPECT_EQ(starterArguments(R"(C:\Users\Jo Ann\Pellugo\Pellugo-Start.exe --once -- a.exe)"), "--once -- a.exe");
+    EXPECT_EQ(starterArguments(R"("C:\Jo Ann\pellugo-start.exe" -- a.exe)"), "-- a.exe");
+    EXPECT_EQ(starterArguments("-- a.exe"), "-- a.exe");
+    EXPECT_EQ(starterArguments("start.exe a.exe"), "a.exe");
 }
 
 // A block's Path and CommandLine, and what it starts.
