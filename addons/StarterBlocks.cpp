@@ -161,25 +161,34 @@ std::optional<fs::path> ownStarterCopy(const fs::path &programFile)
 StarterDeploy deployStarter(const fs::path &own, const fs::path &target)
 {
     StarterDeploy result;
-    std::error_code error;
+    std::error_code error, theirError;
     const bool there = fs::exists(target, error);
+    // The copy keeps the time of Pellugo's own, which the next comparison
+    // is with: a Pellugo installed later, whose copy is newer, replaces it.
+    const fs::file_time_type ours = fs::last_write_time(own, error);
     if (there) {
-        const fs::file_time_type ours = fs::last_write_time(own, error);
-        const fs::file_time_type theirs = fs::last_write_time(target, error);
-        if (error || ours <= theirs || fileBytes(own) == fileBytes(target)) {
+        const fs::file_time_type theirs = fs::last_write_time(target, theirError);
+        if (error || theirError || ours <= theirs || fileBytes(own) == fileBytes(target)) {
             result.outcome = StarterDeploy::Outcome::Current;
             return result;
         }
     }
-    fs::create_directories(target.parent_path(), error);
+    if (!error)
+        fs::create_directories(target.parent_path(), error);
     fs::path fresh = target;
     fresh += ".new";
-    fs::copy_file(own, fresh, fs::copy_options::overwrite_existing, error);
+    if (!error)
+        fs::copy_file(own, fresh, fs::copy_options::overwrite_existing, error);
+    if (!error)
+        fs::last_write_time(fresh, ours, error);
     if (!error)
         fs::rename(fresh, target, error);
     if (error) {
-        fs::remove(fresh, error);
+        std::error_code ignored;
+        fs::remove(fresh, ignored);
         result.error = "cannot copy " + own.string() + " to " + target.string() + ": " + error.message();
+        if (there)
+            result.outcome = StarterDeploy::Outcome::KeptOlder;
         return result;
     }
     result.outcome = there ? StarterDeploy::Outcome::Refreshed : StarterDeploy::Outcome::Copied;

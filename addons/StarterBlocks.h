@@ -73,14 +73,17 @@ struct StarterPlace {
 [[nodiscard]] std::optional<std::filesystem::path> ownStarterCopy(const std::filesystem::path &programFile);
 
 struct StarterDeploy {
-    enum class Outcome { Copied, Refreshed, Current, Failed } outcome = Outcome::Failed;
-    std::string error;  // Failed: why
+    // KeptOlder: a newer copy could not replace the one there (on Windows a
+    // starter that runs holds its file); the one there still works.
+    enum class Outcome { Copied, Refreshed, Current, KeptOlder, Failed } outcome = Outcome::Failed;
+    std::string error;  // Failed, KeptOlder: why
 };
 
 // Copies `own` to `target` (host paths) when there is none there yet, or
-// when `own` is newer than it and not the same bytes; the copy is written
-// beside it and renamed into place, so that a starter the simulator runs
-// at that moment keeps its file.
+// when `own` is newer than it (its modification time, which the copy
+// keeps) and not the same bytes; the copy is written beside it and renamed
+// into place, so that a starter the simulator runs at that moment keeps
+// its file.
 [[nodiscard]] StarterDeploy deployStarter(const std::filesystem::path &own, const std::filesystem::path &target);
 
 // What a front does before it writes a starter block: the starter's place

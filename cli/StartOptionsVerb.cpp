@@ -42,6 +42,9 @@ std::optional<std::string> preparedStarter(const StartupState &state, const Edit
     case StarterDeploy::Outcome::Refreshed:
         out << "replaced the starter at " << windowsPath << " with Pellugo's newer one\n";
         break;
+    case StarterDeploy::Outcome::KeptOlder:
+        err << "pellugo-cli: " << deployed.error << "; the starter there stays\n";
+        break;
     case StarterDeploy::Outcome::Current:
         break;
     }

@@ -126,6 +126,8 @@ TEST_F(StarterBlocks, TheStarterIsCopiedWhenMissingAndReplacedOnlyByANewerOne)
     const CliRun done = run({"start-options", "--index", "1", "--wait", "6"});
     EXPECT_NE(done.out.find("replaced the starter at"), std::string::npos) << done.out;
     EXPECT_EQ(readDeployed(), "MZ starter 2");
+    // The copy has its original's time, so that an update of Pellugo built later is newer than it.
+    EXPECT_EQ(fs::last_write_time(deployed()), fs::last_write_time(own));
 
     fs::remove(own);
     const CliRun missing = run({"start-options", "--index", "1", "--once"});
