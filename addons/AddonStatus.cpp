@@ -146,7 +146,8 @@ ListStatus listStatus(const EntryTree &tree, Mode mode, const std::vector<SeenPr
         addon.name = fieldValue(tree, block, AddonField::Name);
         addon.path = fieldValue(tree, block, AddonField::Path);
         // A starter block's processes are its program's.
-        const std::string path = startedProgramOf(tree, block).value_or(addon.path.value_or(""));
+        addon.program = startedProgramOf(tree, block);
+        const std::string path = addon.program.value_or(addon.path.value_or(""));
         if (mode == Mode::Dll) {
             if (status.simulator && simulatorLibraries)
                 addon.loaded = std::any_of(simulatorLibraries->begin(), simulatorLibraries->end(),

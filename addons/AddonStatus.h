@@ -45,6 +45,8 @@ struct AddonStatus {
     std::size_t index = 0;  // its position from 1, as list shows it
     std::optional<std::string> name;
     std::optional<std::string> path;
+    // A starter or cmd.exe START block's program, whose processes `runs` are; nothing for a plain block.
+    std::optional<std::string> program;
     std::vector<ProgramRun> runs;  // exe.xml: the processes of its program, oldest first
     // dll.xml: whether the simulator has its library loaded; nothing when
     // the simulator does not run or its libraries could not be read.

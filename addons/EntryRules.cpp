@@ -90,10 +90,10 @@ const std::vector<EntryRule> Table{
      "the CommandLine of this block cannot be read: {other}; it starts nothing",
      "die CommandLine dieses Blocks lässt sich nicht lesen: {other}; er startet nichts"},
     {RuleId::CmdStart, "cmd-start", Severity::Note,
-     "this block starts {path} through cmd.exe's START; Pellugo's starter starts it alike, in its own folder and "
-     "without a console window: pellugo-cli start-options --index {other}",
-     "dieser Block startet {path} über START von cmd.exe; Pellugos Starter startet es ebenso, in seinem eigenen "
-     "Ordner und ohne Konsolenfenster: pellugo-cli start-options --index {other}"},
+     "this block starts {path} through cmd.exe's START; Pellugo's starter starts it alike, without a console "
+     "window: pellugo-cli start-options --index {other}",
+     "dieser Block startet {path} über START von cmd.exe; Pellugos Starter startet es ebenso, ohne "
+     "Konsolenfenster: pellugo-cli start-options --index {other}"},
 };
 
 // The words that fill a rule's text.

@@ -311,6 +311,24 @@ std::string_view withoutProgramName(std::string_view commandLine)
     return commandLine.substr(at);
 }
 
+std::string_view starterArguments(std::string_view commandLine)
+{
+    const std::string_view rest = withoutProgramName(commandLine);
+    if (rest.starts_with("--"))
+        return rest;
+    for (std::size_t at = 0; at + StarterFileName.size() <= commandLine.size(); ++at) {
+        if (!sameLetters(commandLine.substr(at, StarterFileName.size()), StarterFileName))
+            continue;
+        std::size_t after = at + StarterFileName.size();
+        if (after < commandLine.size() && commandLine[after] == '"')
+            ++after;
+        skipBlanks(commandLine, after);
+        if (commandLine.substr(after).starts_with("--"))
+            return commandLine.substr(after);
+    }
+    return rest;
+}
+
 BlockStart readStarterCommandLine(std::string_view commandLine)
 {
     BlockStart result;

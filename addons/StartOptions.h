@@ -104,6 +104,12 @@ struct BlockCommand {
 // with "--" has no name in front and is given back whole.
 [[nodiscard]] std::string_view withoutProgramName(std::string_view commandLine);
 
+// What a starter's whole command line holds after the starter's own name:
+// withoutProgramName, or, when that does not begin with "--" (a name with
+// blanks that nobody quoted), what follows "pellugo-start.exe" and the
+// quote after it, when that begins with "--".
+[[nodiscard]] std::string_view starterArguments(std::string_view commandLine);
+
 // The file name part of a Windows path ("C:\A\b.exe" gives "b.exe").
 [[nodiscard]] std::string_view windowsFileName(std::string_view path);
 // The folder part of a Windows path, without the last backslash ("C:\A\b.exe" gives "C:\A"; "b.exe" gives "").

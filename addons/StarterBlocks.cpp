@@ -66,6 +66,28 @@ std::optional<std::string> startedProgramOf(const EntryTree &tree, const Item &b
     return start.program;
 }
 
+std::string startOptionsWords(const StartOptions &options, bool german)
+{
+    std::vector<std::string> words;
+    if (options.waitSeconds > 0)
+        words.push_back(german ? "startet " + std::to_string(options.waitSeconds) + " s nach dem Simulator"
+                               : "starts " + std::to_string(options.waitSeconds) + " s after the simulator");
+    if (!options.after.empty())
+        words.push_back(german ? "sobald " + options.after + " läuft" : "once " + options.after + " runs");
+    if (options.simFolder)
+        words.push_back(german ? "im Ordner des Simulators" : "in the simulator's folder");
+    if (options.closeWithSimulator)
+        words.push_back(german ? "schließt mit dem Simulator" : "closes with the simulator");
+    if (options.minimized)
+        words.push_back(german ? "minimiert" : "minimised");
+    if (options.once)
+        words.push_back(german ? "nur einmal" : "only once");
+    std::string text;
+    for (const std::string &word : words)
+        text += (text.empty() ? "" : ", ") + word;
+    return text;
+}
+
 std::vector<std::size_t> selectStartedBlocks(const EntryTree &tree, const BlockSelector &selector)
 {
     std::vector<std::size_t> picked = selectBlocks(tree, selector);
@@ -139,29 +161,58 @@ std::optional<fs::path> ownStarterCopy(const fs::path &programFile)
 StarterDeploy deployStarter(const fs::path &own, const fs::path &target)
 {
     StarterDeploy result;
-    std::error_code error;
+    std::error_code error, theirError;
     const bool there = fs::exists(target, error);
+    // The copy keeps the time of Pellugo's own, which the next comparison
+    // is with: a Pellugo installed later, whose copy is newer, replaces it.
+    const fs::file_time_type ours = fs::last_write_time(own, error);
     if (there) {
-        const fs::file_time_type ours = fs::last_write_time(own, error);
-        const fs::file_time_type theirs = fs::last_write_time(target, error);
-        if (error || ours <= theirs || fileBytes(own) == fileBytes(target)) {
+        const fs::file_time_type theirs = fs::last_write_time(target, theirError);
+        if (error || theirError || ours <= theirs || fileBytes(own) == fileBytes(target)) {
             result.outcome = StarterDeploy::Outcome::Current;
             return result;
         }
     }
-    fs::create_directories(target.parent_path(), error);
+    if (!error)
+        fs::create_directories(target.parent_path(), error);
     fs::path fresh = target;
     fresh += ".new";
-    fs::copy_file(own, fresh, fs::copy_options::overwrite_existing, error);
+    if (!error)
+        fs::copy_file(own, fresh, fs::copy_options::overwrite_existing, error);
+    if (!error)
+        fs::last_write_time(fresh, ours, error);
     if (!error)
         fs::rename(fresh, target, error);
     if (error) {
-        fs::remove(fresh, error);
+        std::error_code ignored;
+        fs::remove(fresh, ignored);
         result.error = "cannot copy " + own.string() + " to " + target.string() + ": " + error.message();
+        if (there)
+            result.outcome = StarterDeploy::Outcome::KeptOlder;
         return result;
     }
     result.outcome = there ? StarterDeploy::Outcome::Refreshed : StarterDeploy::Outcome::Copied;
     return result;
+}
+
+StarterDeploy deployStarterFor(const HostSystem &host, const fs::path &programFile, std::string &windowsPath,
+                               std::vector<std::string> &errors)
+{
+    StarterDeploy result;
+    const std::optional<StarterPlace> place = starterPlaceOf(host, errors);
+    if (!place) {
+        result.error = "the registry names no Local AppData folder, where " + std::string(StarterFileName)
+            + " goes for starter blocks";
+        return result;
+    }
+    windowsPath = place->windowsPath;
+    const std::optional<fs::path> own = ownStarterCopy(programFile);
+    if (!own) {
+        result.error = std::string(StarterFileName) + " is not installed beside " + programFile.filename().string()
+            + ", so it cannot be copied to " + windowsPath;
+        return result;
+    }
+    return deployStarter(*own, place->hostPath);
 }
 
 } // namespace pellugo

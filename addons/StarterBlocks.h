@@ -25,6 +25,12 @@ namespace pellugo {
 // is the program) or one whose command line cannot be read.
 [[nodiscard]] std::optional<std::string> startedProgramOf(const EntryTree &tree, const Item &block);
 
+// The start options in words, for a block's tooltip and accessible text:
+// "starts 30 s after the simulator, once Sim Link.exe runs, in the
+// simulator's folder, closes with the simulator, minimised, only once"; in
+// German with `german`; empty for none.
+[[nodiscard]] std::string startOptionsWords(const StartOptions &options, bool german);
+
 // selectBlocks, with a Path selector matching a starter or cmd.exe START
 // block by its program too: "--path C:\Tools\app.exe" picks the block that
 // starts it through the starter.
@@ -67,14 +73,24 @@ struct StarterPlace {
 [[nodiscard]] std::optional<std::filesystem::path> ownStarterCopy(const std::filesystem::path &programFile);
 
 struct StarterDeploy {
-    enum class Outcome { Copied, Refreshed, Current, Failed } outcome = Outcome::Failed;
-    std::string error;  // Failed: why
+    // KeptOlder: a newer copy could not replace the one there (on Windows a
+    // starter that runs holds its file); the one there still works.
+    enum class Outcome { Copied, Refreshed, Current, KeptOlder, Failed } outcome = Outcome::Failed;
+    std::string error;  // Failed, KeptOlder: why
 };
 
 // Copies `own` to `target` (host paths) when there is none there yet, or
-// when `own` is newer than it and not the same bytes; the copy is written
-// beside it and renamed into place, so that a starter the simulator runs
-// at that moment keeps its file.
+// when `own` is newer than it (its modification time, which the copy
+// keeps) and not the same bytes; the copy is written beside it and renamed
+// into place, so that a starter the simulator runs at that moment keeps
+// its file.
 [[nodiscard]] StarterDeploy deployStarter(const std::filesystem::path &own, const std::filesystem::path &target);
+
+// What a front does before it writes a starter block: the starter's place
+// on `host` in `windowsPath` (what the block's Path is to be), and Pellugo's
+// copy beside `programFile` copied there with deployStarter. Failed, with
+// the reason, when the registry names no place or Pellugo has no copy.
+[[nodiscard]] StarterDeploy deployStarterFor(const HostSystem &host, const std::filesystem::path &programFile,
+                                             std::string &windowsPath, std::vector<std::string> &errors);
 
 } // namespace pellugo

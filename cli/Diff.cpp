@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "addons/StarterBlocks.h"
 #include "cli/Json.h"
 #include "cli/ListFile.h"
 #include "document/ListDiff.h"
@@ -31,8 +32,9 @@ struct Side {
 
     [[nodiscard]] ListVersion version() const
     {
-        return recovered ? ListVersion{read->recovered()->tree, read->recovered()->values}
-                         : ListVersion{read->tree(), read->values()};
+        // A starter block is the block of the program it starts.
+        return recovered ? ListVersion{read->recovered()->tree, read->recovered()->values, startedProgramOf}
+                         : ListVersion{read->tree(), read->values(), startedProgramOf};
     }
 };
 

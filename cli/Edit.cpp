@@ -23,12 +23,6 @@
 
 namespace pellugo {
 
-namespace {
-
-namespace fs = std::filesystem;
-
-} // namespace
-
 std::string describe(const EntryTree &tree, std::size_t position)
 {
     const Item &block = *tree.roots()[blockRows(tree)[position - 1]];

@@ -17,34 +17,33 @@ std::optional<std::string> preparedStarter(const StartupState &state, const Edit
 {
     const std::string file = pathText(state.launchFile);
     std::vector<std::string> errors;
-    const std::optional<StarterPlace> place = state.host ? starterPlaceOf(*state.host, errors) : std::nullopt;
+    std::string windowsPath;
+    StarterDeploy deployed;
+    if (!state.host) {
+        deployed.error = "no registry says where " + std::string(StarterFileName) + " goes for starter blocks";
+    } else if (request.dryRun) {
+        // Nothing is copied: only where it would go.
+        if (const std::optional<StarterPlace> place = starterPlaceOf(*state.host, errors))
+            return place->windowsPath;
+        deployed.error = "the registry names no Local AppData folder, where " + std::string(StarterFileName)
+            + " goes for starter blocks";
+    } else {
+        deployed = deployStarterFor(*state.host, request.programFile, windowsPath, errors);
+    }
     for (const std::string &error : errors)
         err << "pellugo-cli: " << error << '\n';
-    if (!place) {
-        err << "pellugo-cli: " << file << ": the registry names no Local AppData folder, where "
-            << StarterFileName << " goes for starter blocks\n";
-        return std::nullopt;
-    }
-    const std::string &windowsPath = place->windowsPath;
-    if (request.dryRun)
-        return windowsPath;
-    const std::optional<std::filesystem::path> own = ownStarterCopy(request.programFile);
-    if (!own) {
-        err << "pellugo-cli: " << StarterFileName << " is not installed beside "
-            << pathText(request.programFile.filename()) << ", so it cannot be copied to " << windowsPath << '\n';
-        return std::nullopt;
-    }
-    const std::filesystem::path &target = place->hostPath;
-    const StarterDeploy deployed = deployStarter(*own, target);
     switch (deployed.outcome) {
     case StarterDeploy::Outcome::Failed:
-        err << "pellugo-cli: " << deployed.error << '\n';
+        err << "pellugo-cli: " << file << ": " << deployed.error << '\n';
         return std::nullopt;
     case StarterDeploy::Outcome::Copied:
         out << "copied the starter to " << windowsPath << '\n';
         break;
     case StarterDeploy::Outcome::Refreshed:
         out << "replaced the starter at " << windowsPath << " with Pellugo's newer one\n";
+        break;
+    case StarterDeploy::Outcome::KeptOlder:
+        err << "pellugo-cli: " << deployed.error << "; the starter there stays\n";
         break;
     case StarterDeploy::Outcome::Current:
         break;
@@ -88,8 +87,11 @@ int runStartOptions(const StartupState &state, const EditRequest &request, std::
         for (const std::size_t position : picked) {
             const std::size_t row = rows[position - 1];
             std::string problem;
+            // A cmd.exe START block given no options keeps what START did (its folder, minimised).
+            const BlockStart was = blockStartOf(tree, *tree.roots()[row]);
+            const StartOptions chosen = was.form == StartForm::CmdStart && !options.any() ? was.options : options;
             const bool changed = request.plain ? makePlain(tree, row, problem)
-                                               : setStartOptions(tree, row, *starter, options, problem);
+                                               : setStartOptions(tree, row, *starter, chosen, problem);
             const std::string block = describe(tree, position);
             if (!problem.empty()) {
                 err << "pellugo-cli: " << file << ": " << block << ": its command line cannot be read ("
@@ -101,7 +103,7 @@ int runStartOptions(const StartupState &state, const EditRequest &request, std::
             if (request.plain)
                 line += " directly";
             else
-                line += options.any() ? " through the starter with " + startOptionsText(options)
+                line += chosen.any() ? " through the starter with " + startOptionsText(chosen)
                                       : " through the starter, with no start options";
             done.push_back(changed ? line : line + "; nothing changed");
         }

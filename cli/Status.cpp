@@ -52,8 +52,9 @@ void printText(const ListStatus &status, Mode mode, std::ostream &out)
     else
         out << "\tdoes not run\n";
     for (const AddonStatus &addon : status.addons) {
-        out << addon.index << '\t' << escaped(addon.name.value_or("")) << '\t' << escaped(addon.path.value_or(""))
-            << '\t';
+        // A starter block is shown by the program it starts.
+        out << addon.index << '\t' << escaped(addon.name.value_or("")) << '\t'
+            << escaped(addon.program.value_or(addon.path.value_or(""))) << '\t';
         if (mode == Mode::Dll) {
             if (addon.loaded)
                 out << (*addon.loaded ? "loaded" : "not loaded");
@@ -102,6 +103,8 @@ void printJson(const ListStatus &status, const StartupState &state, const std::o
         writer.member("index", addon.index);
         writer.member("name", addon.name);
         writer.member("path", addon.path);
+        if (addon.program)
+            writer.member("program", addon.program);
         if (state.mode == Mode::Dll) {
             writer.key("loaded");
             if (addon.loaded)

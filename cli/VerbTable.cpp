@@ -282,8 +282,11 @@ const std::vector<Verb> &verbTable()
              "prefix count (their WINEPREFIX, else ~/.wine), read from /proc; other users' processes are skipped "
              "and counted on standard error.",
              "--json: one object with file, mode, prefix, unreadable, simulator (programs, running, process, "
-             "program, started) and addons: per block index, name, path and running with processes (process, "
-             "started, afterSimulator, startedBySimulator), or loaded. Times in local time, in JSON UTC.",
+             "program, started) and addons: per block index, name, path (and program, for a starter block) and "
+             "running with processes (process, started, afterSimulator, startedBySimulator), or loaded. Times in "
+             "local time, in JSON UTC. A starter block is its program's: the line shows the program, whose "
+             "processes are looked for, and one the starter started is started by the simulator when the "
+             "simulator started the starter.",
              "Only looks: nothing is started, stopped or written. Exit status 2 when it cannot look. "
                  + BlockListText,
          }),
@@ -339,7 +342,8 @@ const std::vector<Verb> &verbTable()
              "pellugo-start.exe in the Local AppData folder of the user whose list it is (on Linux in that Wine "
              "prefix), and its CommandLine the start options given (only those: the others are off), \"--\", the "
              "program and its arguments as they were. A starter block's start options are replaced; a block "
-             "written as cmd.exe /C START ... program becomes a starter block of that program. The starter is "
+             "written as cmd.exe /C START ... program becomes a starter block of that program, given no start options "
+             "those that start it alike (--sim-folder without START's /D, --minimized for /MIN). The starter is "
              "copied there first when it is missing or older than Pellugo's own.",
              "--plain: make the block plain again, its Path the program and its CommandLine the program's "
              "arguments.",

@@ -133,8 +133,13 @@ std::vector<ValueChange> compareEntries(const std::vector<Entry> &before, const 
 
 // What pairs a block: its Path as the simulator compares it; without one,
 // its Name as written.
-std::pair<bool, std::string> blockKey(const EntryTree &tree, const Item &block)
+std::pair<bool, std::string> blockKey(const ListVersion &version, const Item &block)
 {
+    const EntryTree &tree = version.tree;
+    if (version.programOf) {
+        if (const std::optional<std::string> program = version.programOf(tree, block); program && !program->empty())
+            return {true, pathKey(*program)};
+    }
     if (const auto path = fieldValue(tree, block, AddonField::Path); path && !path->empty())
         return {true, pathKey(*path)};
     return {false, fieldValue(tree, block, AddonField::Name).value_or("")};
@@ -184,9 +189,9 @@ ListDiff diffLists(const ListVersion &before, const ListVersion &after)
     const std::vector<const Item *> was = blocksOf(before.tree), now = blocksOf(after.tree);
     std::vector<std::pair<bool, std::string>> wasKeys, nowKeys;
     for (const Item *block : was)
-        wasKeys.push_back(blockKey(before.tree, *block));
+        wasKeys.push_back(blockKey(before, *block));
     for (const Item *block : now)
-        nowKeys.push_back(blockKey(after.tree, *block));
+        nowKeys.push_back(blockKey(after, *block));
     const std::vector<std::optional<std::size_t>> partners = pairInOrder(wasKeys, nowKeys);
 
     std::vector<bool> kept(was.size(), false);

@@ -14,6 +14,7 @@
 // blocks, items pair the same way by their name as written.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ namespace pellugo {
 struct ListVersion {
     const EntryTree &tree;
     const DocumentValues &values;
+    // The program a block starts when its Path names another program that
+    // starts it (a starter); null, or nothing for a block: its Path. A block
+    // pairs by that program, as the simulator's start of it is that program's.
+    std::function<std::optional<std::string>(const EntryTree &, const Item &)> programOf = {};
 };
 
 // An item whose value differs, or that is in one version only (nothing on

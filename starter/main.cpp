@@ -175,6 +175,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     const ULONGLONG began = GetTickCount64();
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     const std::string commandLine = utf8Of(GetCommandLineW());
-    Start start(std::move(parent), readStarterCommandLine(withoutProgramName(commandLine)), began);
+    Start start(std::move(parent), readStarterCommandLine(starterArguments(commandLine)), began);
     return start.run();
 }

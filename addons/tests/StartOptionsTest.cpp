@@ -5,6 +5,7 @@
 
 #include "document/tests/support/TableTest.h"
 #include "addons/StartOptions.h"
+#include "addons/StarterBlocks.h"
 
 namespace pellugo {
 namespace {
@@ -63,6 +64,12 @@ TEST(WithoutProgramName, LeavesOutTheFirstWordAsWindowsReadsAProgramsName)
     EXPECT_EQ(withoutProgramName("start.exe"), "");
     // Started with its options alone.
     EXPECT_EQ(withoutProgramName("  --wait 5 -- a.exe"), "--wait 5 -- a.exe");
+
+    // The starter's name with blanks that nobody quoted.
+    EXPECT_EQ(starterArguments(R"(C:\Users\Jo Ann\Pellugo\Pellugo-Start.exe --once -- a.exe)"), "--once -- a.exe");
+    EXPECT_EQ(starterArguments(R"("C:\Jo Ann\pellugo-start.exe" -- a.exe)"), "-- a.exe");
+    EXPECT_EQ(starterArguments("-- a.exe"), "-- a.exe");
+    EXPECT_EQ(starterArguments("start.exe a.exe"), "a.exe");
 }
 
 // A block's Path and CommandLine, and what it starts.
@@ -193,6 +200,18 @@ TEST(WindowsNames, PartsOfPathsAndProgramNames)
     EXPECT_TRUE(sameProgramName("a", "A.EXE"));
     EXPECT_FALSE(sameProgramName("a.exe", "a.com"));
     EXPECT_FALSE(isStarterPath(R"(C:\x\pellugo-start.exe.bak)"));
+}
+
+TEST(StartOptionsWords, SayEveryOptionInBothLanguages)
+{
+    StartOptions options = flags(true, true, true, true);
+    options.waitSeconds = 30;
+    options.after = "Sim Link.exe";
+    EXPECT_EQ(startOptionsWords(options, false), "starts 30 s after the simulator, once Sim Link.exe runs, in the "
+                                                 "simulator's folder, closes with the simulator, minimised, only once");
+    EXPECT_EQ(startOptionsWords(options, true), "startet 30 s nach dem Simulator, sobald Sim Link.exe läuft, im Ordner "
+                                                "des Simulators, schließt mit dem Simulator, minimiert, nur einmal");
+    EXPECT_EQ(startOptionsWords({}, false), "");
 }
 
 } // namespace

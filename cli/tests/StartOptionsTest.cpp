@@ -126,11 +126,25 @@ TEST_F(StarterBlocks, TheStarterIsCopiedWhenMissingAndReplacedOnlyByANewerOne)
     const CliRun done = run({"start-options", "--index", "1", "--wait", "6"});
     EXPECT_NE(done.out.find("replaced the starter at"), std::string::npos) << done.out;
     EXPECT_EQ(readDeployed(), "MZ starter 2");
+    // The copy has its original's time, so that an update of Pellugo built later is newer than it.
+    EXPECT_EQ(fs::last_write_time(deployed()), fs::last_write_time(own));
 
     fs::remove(own);
     const CliRun missing = run({"start-options", "--index", "1", "--once"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("pellugo-start.exe is not installed beside pellugo"), std::string::npos) << missing.err;
+}
+
+TEST_F(StarterBlocks, ACmdStartBlockBecomesAStarterBlockThatStartsItAlike)
+{
+    std::ofstream(list()) << "<SimBase.Document Type=\"Launch\" version=\"1,0\"><Launch.Addon><Name>A</Name>"
+                             "<Path>C:\\Windows\\System32\\cmd.exe</Path>"
+                             "<CommandLine>/C START \"\" /MIN \"C:\\T\\a.exe\" -x</CommandLine>"
+                             "</Launch.Addon></SimBase.Document>";
+    // Selected by the program it starts.
+    const CliRun done = run({"start-options", "--path", R"(C:\T\a.exe)"});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(blocks(), Starter + std::string(R"( | --sim-folder --minimized -- "C:\T\a.exe" -x)") + "\n");
 }
 
 TEST_F(StarterBlocks, WrongStartOptionsAreRefused)

@@ -149,5 +149,29 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{{"EmptyLists"}, list(""), list(""), ""}),
     RowLabel());
 
+TEST(DiffsThroughAStarter, PairBlocksByTheProgramTheyStart)
+{
+    // Both blocks' Path names the same starter; the program follows it, here
+    // as the CommandLine itself.
+    const std::string starter = "C:\\Pellugo\\start.exe";
+    const std::string before = list(block("A", starter, "<CommandLine>C:\\a.exe</CommandLine>")
+                                    + block("B", starter, "<CommandLine>C:\\b.exe</CommandLine>"));
+    const std::string after = list(block("B", starter, "<CommandLine>C:\\b.exe</CommandLine>")
+                                   + block("A 2", starter, "<CommandLine>C:\\a.exe</CommandLine>"));
+    EntryTree was, now;
+    DocumentValues wasValues, nowValues;
+    loadTreeFromText(was, wasValues, before, "before");
+    loadTreeFromText(now, nowValues, after, "after");
+    const auto programOf = [](const EntryTree &tree, const Item &block) -> std::optional<std::string> {
+        for (const auto &child : block.children())
+            if (child->name() == "CommandLine")
+                return tree.value(*child);
+        return std::nullopt;
+    };
+    EXPECT_EQ(shown(diffLists({was, wasValues, programOf}, {now, nowValues, programOf})),
+              "1>2 Name: \"A\" > \"A 2\"\n"
+              "moved 1 \"A\" \"C:\\Pellugo\\start.exe\" to 2\n");
+}
+
 } // namespace
 } // namespace pellugo

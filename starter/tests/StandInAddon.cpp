@@ -1,11 +1,13 @@
 // A Windows program that stands in for an add-on in the starter's tests:
 // it appends to RECORD its working folder and the time it started, then
 // waits up to SECONDS (60 unless given) to be asked to close, and when it
-// is, appends "asked to close" and ends. Built twice: as a program with a
-// window, which WM_CLOSE asks, and as a console program (STAND_IN_CONSOLE),
-// which its console's events ask.
+// is, appends "asked to close" and ends, unless "stubborn" follows, when it
+// runs on. Built twice: as a program with a window, which WM_CLOSE asks and
+// which records "minimized" when it was asked to start minimised without
+// the focus, and as a console
+// program (STAND_IN_CONSOLE), which its console's events ask.
 //
-//   pellugo-stand-in-addon RECORD [SECONDS]
+//   pellugo-stand-in-addon RECORD [SECONDS [stubborn]]
 
 #include <windows.h>
 
@@ -16,6 +18,7 @@
 namespace {
 
 std::wstring g_record;
+bool g_stubborn = false;
 
 void record(const std::wstring &line)
 {
@@ -41,14 +44,17 @@ void recordStart()
 BOOL WINAPI onConsoleEvent(DWORD)
 {
     record(L"asked to close");
-    ExitProcess(0);
+    if (!g_stubborn)
+        ExitProcess(0);
+    return TRUE;
 }
 #else
 LRESULT CALLBACK onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CLOSE) {
         record(L"asked to close");
-        PostQuitMessage(0);
+        if (!g_stubborn)
+            PostQuitMessage(0);
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -63,6 +69,7 @@ int wmain(int argc, wchar_t **argv)
         return 2;
     g_record = argv[1];
     const DWORD seconds = argc > 2 ? std::wcstoul(argv[2], nullptr, 10) : 60;
+    g_stubborn = argc > 3 && std::wstring(argv[3]) == L"stubborn";
     recordStart();
 #ifdef STAND_IN_CONSOLE
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
@@ -75,7 +82,15 @@ int wmain(int argc, wchar_t **argv)
     RegisterClassW(&windowClass);
     const HWND window = CreateWindowW(windowClass.lpszClassName, L"Stand-in add-on", WS_OVERLAPPEDWINDOW, 0, 0, 200,
                                       100, nullptr, nullptr, windowClass.hInstance, nullptr);
-    ShowWindow(window, SW_SHOWNOACTIVATE);
+    // As its starter asks: STARTUPINFO's way to show it, which a window
+    // system without a window manager (Wine on a bare X server) may not
+    // carry out, so the request is what is recorded.
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoW(&startup);
+    if ((startup.dwFlags & STARTF_USESHOWWINDOW) && startup.wShowWindow == SW_SHOWMINNOACTIVE)
+        record(L"minimized");
+    ShowWindow(window, SW_SHOWDEFAULT);
     SetTimer(window, 1, seconds * 1000, nullptr);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

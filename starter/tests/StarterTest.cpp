@@ -47,6 +47,7 @@ struct Record {
     std::string folder;
     unsigned long long started = 0;
     bool askedToClose = false;
+    bool minimized = false;
 };
 
 Record readRecord(const fs::path &file)
@@ -62,6 +63,8 @@ Record readRecord(const fs::path &file)
             record.started = std::stoull(line.substr(8));
         else if (line == "asked to close")
             record.askedToClose = true;
+        else if (line == "minimized")
+            record.minimized = true;
     }
     return record;
 }
@@ -127,14 +130,14 @@ protected:
     std::string windowsPath(const fs::path &path) const { return utf8Of(path.wstring()); }
 
     // A starter block: `options`, then `program` recording to `record`.
-    // The stand-in add-on ends by itself after `seconds`.
+    // The stand-in add-on ends by itself after `seconds`; `more` follows.
     std::string starterBlock(const std::string &options, const fs::path &program, const char *recordName,
-                             int seconds = 30) const
+                             int seconds = 15, const std::string &more = {}) const
     {
         StartOptions none;
         const BlockCommand block = pellugo::starterBlock(
             windowsPath(starter()), none, windowsPath(program),
-            quoteWindowsArgument(windowsPath(record(recordName))) + " " + std::to_string(seconds));
+            quoteWindowsArgument(windowsPath(record(recordName))) + " " + std::to_string(seconds) + more);
         return xmlBlock(block.path, options + (options.empty() ? "" : " ") + block.commandLine);
     }
 
@@ -189,7 +192,7 @@ TEST_F(StarterRun, StartsInTheProgramsFolderOrTheSimulatorsAfterTheWait)
 {
     const unsigned long long simulatorStarted = runSimulator(
         starterBlock("--wait 3", addon(), "waited") + starterBlock("--sim-folder", addon(), "sim-folder")
-        + xmlBlock(windowsPath(addon()), quoteWindowsArgument(windowsPath(record("direct")))));
+        + xmlBlock(windowsPath(addon()), quoteWindowsArgument(windowsPath(record("direct"))) + " 15"));
     ASSERT_TRUE(waitFor([&] { return recorded("waited") && recorded("sim-folder") && recorded("direct"); }));
 
     const Record waited = readRecord(record("waited"));
@@ -243,17 +246,31 @@ TEST_F(StarterRun, AsksAWindowedProgramToCloseWhenTheSimulatorEnds)
     EXPECT_FALSE(logSays("late.exe", "asked to close"));
 }
 
-TEST_F(StarterRun, AsksAConsoleProgramToCloseWhenTheSimulatorEnds)
+TEST_F(StarterRun, StartsAWindowedProgramMinimised)
 {
-    runSimulator(starterBlock("--close-with-simulator", addon("console.exe"), "console"), 2000);
+    runSimulator(starterBlock("--minimized", addon(), "minimized", 5) + starterBlock("", addon("late.exe"), "shown", 5));
+    ASSERT_TRUE(waitFor([&] { return recorded("minimized") && recorded("shown"); }));
+    EXPECT_TRUE(waitFor([&] { return readRecord(record("minimized")).minimized; }, 5s));
+    EXPECT_FALSE(readRecord(record("shown")).minimized);
+}
+
+TEST_F(StarterRun, AsksAConsoleProgramToCloseWhenTheSimulatorEndsAndEndsOneThatRunsOn)
+{
+    runSimulator(starterBlock("--close-with-simulator", addon("console.exe"), "console")
+                     + starterBlock("--close-with-simulator", addon("late.exe"), "stubborn", 40, " stubborn"),
+                 2000);
     EXPECT_TRUE(waitFor([&] { return readRecord(record("console")).askedToClose; })) << readText(log());
     EXPECT_TRUE(waitFor([&] { return logSays("console.exe", "exited with code 0"); })) << readText(log());
     EXPECT_TRUE(logSays("console.exe", "the simulator ended; asked to close: Ctrl+C to its console"));
+    // One that does not close is ended 10 s after it was asked.
+    EXPECT_TRUE(waitFor([&] { return logSays("late.exe", "ended: it still ran 10 s after it was asked to close"); },
+                        40s))
+        << readText(log());
 }
 
 TEST_F(StarterRun, StartsNothingWhenTheProgramRunsAlreadyOrIsMissing)
 {
-    const HANDLE running = startProgram(addon(), L"\"" + record("running").wstring() + L"\" 60");
+    const HANDLE running = startProgram(addon(), L"\"" + record("running").wstring() + L"\" 15");
     ASSERT_NE(running, nullptr);
     ASSERT_TRUE(waitFor([&] { return recorded("running"); }));
     runSimulator(starterBlock("--once", addon(), "once")
