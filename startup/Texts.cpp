@@ -1,6 +1,7 @@
 #include "startup/Texts.h"
 
 #include "addons/AddonStatus.h"
+#include "addons/StarterBlocks.h"
 #include "document/TimeText.h"
 
 namespace pellugo {
@@ -156,24 +157,8 @@ std::string blockStartText(bool german, const BlockStart &start)
     text = (german ? "Gestartet über Pellugos Starter: " : "Started through Pellugo's starter: ") + start.program;
     if (!start.arguments.empty())
         text += " " + start.arguments;
-    std::vector<std::string> said;
-    const StartOptions &options = start.options;
-    if (options.waitSeconds > 0)
-        said.push_back((german ? "wartet " : "waits ") + std::to_string(options.waitSeconds) + " s");
-    if (!options.after.empty())
-        said.push_back((german ? "startet, sobald " : "starts once ") + options.after
-                       + (german ? " läuft" : " runs"));
-    said.push_back(options.simFolder ? (german ? "im Ordner des Simulators" : "in the simulator's folder")
-                                     : (german ? "im eigenen Ordner" : "in its own folder"));
-    if (options.closeWithSimulator)
-        said.push_back(german ? "endet mit dem Simulator" : "closed with the simulator");
-    if (options.minimized)
-        said.push_back(german ? "minimiert" : "minimised");
-    if (options.once)
-        said.push_back(german ? "nur einmal" : "only once");
-    text += "; ";
-    for (std::size_t i = 0; i < said.size(); ++i)
-        text += (i ? ", " : "") + said[i];
+    if (const std::string options = startOptionsWords(start.options, german); !options.empty())
+        text += "; " + options;
     return text;
 }
 

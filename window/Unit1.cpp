@@ -38,10 +38,10 @@
 #include "document/Save.h"
 #include "document/Utf8.h"
 #include "addons/AddonStatus.h"
+#include "addons/StarterBlocks.h"
 #include "startup/LaunchListPolicy.h"
 #include "startup/ListChoice.h"
 #include "startup/ListHistory.h"
-#include "startup/StarterSetup.h"
 #include "window/Artwork.h"
 #include "window/ControlNames.h"
 #include "window/Dialogs.h"
@@ -861,16 +861,22 @@ void TForm1::editStartOptions()
             break;
         case StartOptionsAnswer::Choice::Starter: {
             // The starter goes where the list's blocks name it before a block names it.
-            const ReadyStarter starter = readyStarter(m_state);
-            for (const std::string &error : starter.errors)
+            if (!m_state.host)
+                return;
+            std::string starter;
+            std::vector<std::string> errors;
+            const StarterDeploy deployed = deployStarterFor(*m_state.host, m_state.programFile, starter, errors);
+            for (const std::string &error : errors)
                 showFailure(q(error));
-            if (!starter.windowsPath) {
-                showFailure(q(starter.problem));
+            if (deployed.outcome == StarterDeploy::Outcome::Failed) {
+                showFailure(q(pathText(m_state.launchFile) + ": " + deployed.error));
                 return;
             }
+            if (deployed.outcome == StarterDeploy::Outcome::KeptOlder)
+                m_dialogs.message(this, q(deployed.error));
             hideValueArea();
             m_model->rebuild([&](EntryTree &entries) {
-                (void)setStartOptions(entries, row, *starter.windowsPath, answer.options, problem);
+                (void)setStartOptions(entries, row, starter, answer.options, problem);
             });
             break;
         }

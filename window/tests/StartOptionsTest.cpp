@@ -53,8 +53,8 @@ private slots:
                           / "pellugo-start.exe"),
                  programBytes());
         const QString tip = run.indexAt("Launch.Addon[1]").data(Qt::ToolTipRole).toString();
-        QVERIFY2(tip.contains("Started through Pellugo's starter: C:\\Radio\\deck.exe /port 500; waits 30 s, "
-                              "in its own folder, closed with the simulator"),
+        QVERIFY2(tip.contains("Started through Pellugo's starter: C:\\Radio\\deck.exe /port 500; starts 30 s after "
+                              "the simulator, closes with the simulator"),
                  qPrintable(tip));
 
         run.dialogs.startOptionAnswers = {{StartOptionsAnswer::Choice::Plain, {}}};
