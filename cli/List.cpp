@@ -39,7 +39,8 @@ constexpr AddonField Listed[] = {AddonField::Disabled, AddonField::Name, AddonFi
 
 int runList(const StartupState &state, bool json, std::ostream &out, std::ostream &err)
 {
-    const ListSession list(state.launchFile, state.values, state.launchFileWindowsName, {});
+    const ListSession list(state.launchFile, state.values, state.launchFileWindowsName,
+                           ListOpening{OnDamage::Refuse, false, true});
     if (list.refusal() != ReadFault::None)
         return refuseList(list, RepairHint::RepairVerb, err);
     const EntryTree &tree = list.tree();
