@@ -1,7 +1,8 @@
 // The editor's window on a list of 20,000 add-on blocks against the same
 // window on a list of the header block alone, side by side in one run: from
 // the window's creation until its first picture is painted, of that the
-// showing and painting alone, and until the events after it (the judging of
+// showing and painting alone, until the picture with the list (a long list
+// is read beside the window) and until the events after it (the judging of
 // the blocks) ran; and as a user sees it, from starting a process of the
 // editor's window until its first picture. The two alternate round by round;
 // the medians and their ratios are printed against the goal of 1.5 times,
@@ -48,6 +49,7 @@ double seconds(Clock::time_point from, Clock::time_point to)
 struct Run {
     double painted = 0;  // seconds until the first picture
     double shown = 0;    // of them, from show() on
+    double listed = 0;   // seconds until the picture with the list
     double settled = 0;  // seconds until the events after it ran
     std::size_t rows = 0;
 };
@@ -60,9 +62,14 @@ Run showWindow(const pellugo::FixedEnvironment &env, SilentDialogs &dialogs)
     form.show();
     (void)form.grab();
     const Clock::time_point painted = Clock::now();
+    // A long list is read beside the window: the picture with it follows.
+    form.waitForList();
+    (void)form.grab();
+    const Clock::time_point listed = Clock::now();
     QApplication::processEvents();
     const Clock::time_point settled = Clock::now();
-    return {seconds(start, painted), seconds(created, painted), seconds(start, settled), form.entries().roots().size()};
+    return {seconds(start, painted), seconds(created, painted), seconds(start, listed), seconds(start, settled),
+            form.entries().roots().size()};
 }
 
 // Seconds to read the list that start-up finds in `env`, outside any window.
@@ -133,8 +140,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::vector<double> paintedFull, paintedHeader, shownFull, shownHeader, settledFull, settledHeader, readFull,
-        readHeader;
+    std::vector<double> paintedFull, paintedHeader, shownFull, shownHeader, listedFull, listedHeader, settledFull,
+        settledHeader, readFull, readHeader;
     for (int round = 0; round < rounds; ++round) {
         // Each goes first in every other round.
         const bool fullFirst = round % 2 == 0;
@@ -142,6 +149,7 @@ int main(int argc, char **argv)
             const Run run = showWindow(withBlocks ? full : header, dialogs);
             (withBlocks ? paintedFull : paintedHeader).push_back(run.painted);
             (withBlocks ? shownFull : shownHeader).push_back(run.shown);
+            (withBlocks ? listedFull : listedHeader).push_back(run.listed);
             (withBlocks ? settledFull : settledHeader).push_back(run.settled);
         }
         for (const bool withBlocks : {fullFirst, !fullFirst})
@@ -164,14 +172,17 @@ int main(int argc, char **argv)
     const double ratio = median(paintedFull) / median(paintedHeader);
     const double processRatio = median(processFull) / median(processHeader);
     std::printf("%d rounds, medians from the window's creation\n", rounds);
-    std::printf("                           first picture  (shown and painted)   judged    reading the list alone\n");
-    std::printf("  %6zu add-on blocks:   %10.2f ms %10.2f ms %14.2f ms %12.2f ms\n", blocks,
-                median(paintedFull) * 1000, median(shownFull) * 1000, median(settledFull) * 1000,
-                median(readFull) * 1000);
-    std::printf("  the header block alone:%10.2f ms %10.2f ms %14.2f ms %12.2f ms\n", median(paintedHeader) * 1000,
-                median(shownHeader) * 1000, median(settledHeader) * 1000, median(readHeader) * 1000);
-    std::printf("  ratio:                 %10.3f    %10.3f    %14.3f\n", ratio,
-                median(shownFull) / median(shownHeader), median(settledFull) / median(settledHeader));
+    std::printf("                           first picture  (shown and painted)   with the list   judged"
+                "    reading the list alone\n");
+    std::printf("  %6zu add-on blocks:   %10.2f ms %10.2f ms %14.2f ms %10.2f ms %12.2f ms\n", blocks,
+                median(paintedFull) * 1000, median(shownFull) * 1000, median(listedFull) * 1000,
+                median(settledFull) * 1000, median(readFull) * 1000);
+    std::printf("  the header block alone:%10.2f ms %10.2f ms %14.2f ms %10.2f ms %12.2f ms\n",
+                median(paintedHeader) * 1000, median(shownHeader) * 1000, median(listedHeader) * 1000,
+                median(settledHeader) * 1000, median(readHeader) * 1000);
+    std::printf("  ratio:                 %10.3f    %10.3f    %14.3f    %10.3f\n", ratio,
+                median(shownFull) / median(shownHeader), median(listedFull) / median(listedHeader),
+                median(settledFull) / median(settledHeader));
     std::printf("first picture within %.1f times: %s\n", Goal, ratio <= Goal ? "yes" : "no");
     std::printf("as a user sees it, medians from starting the window's process to its first picture\n");
     std::printf("  %6zu add-on blocks:   %10.2f ms\n", blocks, median(processFull) * 1000);

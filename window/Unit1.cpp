@@ -45,6 +45,7 @@
 #include "window/EntryModel.h"
 #include "window/EntryTreeView.h"
 #include "window/FormDesign.h"
+#include "window/ListReader.h"
 #include "window/Picture.h"
 #include "window/QtText.h"
 #include "window/QtTranslations.h"
@@ -94,7 +95,7 @@ TForm1::TForm1(StartupSteps startup, Dialogs &dialogs, QWidget *parent)
       FindingsLabel(named(new QLabel(this), "FindingsLabel")),
       m_dialogs(dialogs),
       m_startup(std::move(startup)),
-      m_model(new EntryModel(m_entries, this))
+      m_model(new EntryModel(m_entries, this)), m_reader(new ListReader(this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tarvamo (exe.xml)"));
@@ -218,8 +219,9 @@ TForm1::~TForm1()
     disconnect(tree->selectionModel(), nullptr, this, nullptr);
     disconnect(Edit1, nullptr, this, nullptr);
     Edit1->removeEventFilter(this);
-    // Its last look ends before the tree it marks goes.
+    // Its last look ends before the tree it marks goes; so does a reading.
     delete m_runWatch;
+    delete m_reader;
     delete tree;
     delete m_model;
     // Qt speaks the window's language only while the window lives.
@@ -291,7 +293,40 @@ void TForm1::applyTexts()
 
 void TForm1::openList()
 {
-    m_model->rebuild([&](EntryTree &entries) { m_opened = openLaunchList(entries, m_state); });
+    // A long list is read beside the window, which shows itself meanwhile
+    // with nothing to work on yet.
+    m_reader->open(m_state, [this](std::unique_ptr<ListReader::Opened> read, std::exception_ptr failure) {
+        const bool beside = !isEnabled();
+        setEnabled(true);
+        guarded([&] {
+            if (failure)
+                std::rethrow_exception(failure);
+            showOpenedList(*read, beside);
+        });
+        if (beside && !focusWidget())
+            tree->setFocus();
+    });
+    if (m_reader->reading())
+        setEnabled(false);
+}
+
+void TForm1::waitForList()
+{
+    m_reader->finish();
+}
+
+bool TForm1::readingList() const
+{
+    return m_reader->reading();
+}
+
+void TForm1::showOpenedList(ListReader::Opened &read, bool beside)
+{
+    m_state.values = read.state.values;
+    m_model->rebuild([&](EntryTree &entries) {
+        entries.swap(read.tree);
+        m_opened = std::move(read.opened);
+    });
     if (m_opened.recovered) {
         // One box says what is wrong and offers what could be recovered.
         if (m_dialogs.askYesNo(this, q(m_opened.message), Dialogs::Answer::Yes))
@@ -309,7 +344,7 @@ void TForm1::openList()
         tree->selectionModel()->setCurrentIndex(m_model->indexOf(m_entries.itemAt(0)), QItemSelectionModel::NoUpdate);
     if (!m_opened.backupError.empty())
         showFailure(q(m_opened.backupError));
-    judgeOpenedList();
+    judgeOpenedList(beside);
     m_runWatch->watch(processSourceFor(m_state, nullptr), m_state.mode);
 }
 
@@ -331,12 +366,14 @@ void TForm1::showRunning(const ProcessView &view, const ProcessSource &source)
 
 // ---- Why an add-on does not start ----
 
-void TForm1::judgeOpenedList()
+void TForm1::judgeOpenedList(bool afterPaint)
 {
     m_judgeContext.reset();
-    m_judgeAfterPaint = !isVisible();
+    m_judgeAfterPaint = afterPaint || !isVisible();
     if (!m_judgeAfterPaint)
         judge();
+    else if (isVisible())
+        update();
 }
 
 void TForm1::paintEvent(QPaintEvent *event)
@@ -807,6 +844,8 @@ void TForm1::Button4Click()
 
 bool TForm1::FormCloseQuery()
 {
+    // The question is about the list: it is read to the end first.
+    waitForList();
     bool canClose = false;
     guarded([&] {
         // Closed from the frame or the keyboard, the window keeps the focus
