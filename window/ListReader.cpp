@@ -56,8 +56,12 @@ void ListReader::open(const StartupState &state, Done done)
             m_failure = std::current_exception();
         }
     });
-    connect(m_thread, &QThread::finished, this, &ListReader::deliver);
-    m_thread->start();
+    QThread *const thread = m_thread;
+    connect(thread, &QThread::finished, this, [this, thread] {
+        if (thread == m_thread)
+            deliver();
+    });
+    thread->start();
 }
 
 void ListReader::finish()

@@ -45,6 +45,7 @@
 #include "window/EntryModel.h"
 #include "window/EntryTreeView.h"
 #include "window/FormDesign.h"
+#include "window/ListJudge.h"
 #include "window/ListReader.h"
 #include "window/Picture.h"
 #include "window/QtText.h"
@@ -95,7 +96,7 @@ TForm1::TForm1(StartupSteps startup, Dialogs &dialogs, QWidget *parent)
       FindingsLabel(named(new QLabel(this), "FindingsLabel")),
       m_dialogs(dialogs),
       m_startup(std::move(startup)),
-      m_model(new EntryModel(m_entries, this)), m_reader(new ListReader(this))
+      m_model(new EntryModel(m_entries, this)), m_reader(new ListReader(this)), m_judge(new ListJudge(this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tarvamo (exe.xml)"));
@@ -222,6 +223,7 @@ TForm1::~TForm1()
     // Its last look ends before the tree it marks goes; so does a reading.
     delete m_runWatch;
     delete m_reader;
+    delete m_judge;
     delete tree;
     delete m_model;
     // Qt speaks the window's language only while the window lives.
@@ -390,9 +392,22 @@ void TForm1::judge()
 {
     if (!m_judgeContext)
         m_judgeContext = judgeContextFor(m_state);
-    m_findings = judgeList(m_entries, m_state.values, *m_judgeContext);
-    m_model->setFindings(m_findings);
-    showFindings();
+    // A long list is judged beside the window, which goes on drawing.
+    m_judge->judge(m_entries, m_state.values, *m_judgeContext, m_state.host,
+                   [this](std::vector<EntryFinding> findings, std::exception_ptr failure) {
+                       guarded([&] {
+                           if (failure)
+                               std::rethrow_exception(failure);
+                           m_findings = std::move(findings);
+                           m_model->setFindings(m_findings);
+                           showFindings();
+                       });
+                   });
+}
+
+bool TForm1::judging() const
+{
+    return m_judge->judging();
 }
 
 void TForm1::showFindings()

@@ -30,6 +30,7 @@ namespace pellugo {
 
 class Dialogs;
 class EntryModel;
+class ListJudge;
 class EntryTreeView;
 class Picture;
 class RunWatch;
@@ -67,7 +68,7 @@ public:
     [[nodiscard]] const EntryTree &entries() const { return m_entries; }
     [[nodiscard]] EntryModel *model() const { return m_model; }
     [[nodiscard]] const StartupState &state() const { return m_state; }
-    // What the latest judging of the add-on blocks found.
+    // What the latest judging of the add-on blocks found, once it is in.
     [[nodiscard]] const std::vector<EntryFinding> &findings() const { return m_findings; }
     // The file-name part of the file last accepted in the browse dialog.
     [[nodiscard]] const std::string &chosenFileName() const { return ChosenFileName; }
@@ -82,6 +83,9 @@ public:
     [[nodiscard]] bool readingList() const;
     // Waits for a list being read and shows it now.
     void waitForList();
+    // A long list is judged beside the window (see ListJudge): true until
+    // the findings of the latest judging are in.
+    [[nodiscard]] bool judging() const;
 
 public slots:
     void FormCreate();
@@ -178,6 +182,7 @@ private:
     EntryTree m_entries;
     EntryModel *const m_model;
     ListReader *const m_reader;
+    ListJudge *const m_judge;
 
     // The item whose value the check box stores when the focus leaves it;
     // set each time the box takes the focus, -1 when no item was selected then.

@@ -10,6 +10,7 @@
 #include <QToolTip>
 #include <QTest>
 
+#include "window/ListJudge.h"
 #include "window/tests/support/FormFixture.h"
 
 using namespace pellugo;
@@ -277,9 +278,10 @@ void FindingsTest::findingsOfOneRowStayTogether()
 }
 
 QTEST_MAIN(FindingsTest)
-// A list longer than ListReader::OnTheSpot: the window shows at once, empty
-// and taking no input; the list follows, then its judging, and a close in
-// between asks about the list once it is in.
+// A list longer than ListReader::OnTheSpot and ListJudge::OnTheSpot: the
+// window shows at once, empty and taking no input; the list follows, then
+// its judging beside the window, and a close in between asks about the list
+// once it is in.
 void FindingsTest::longListIsReadBesideTheWindow()
 {
     std::string body;
@@ -288,7 +290,7 @@ void FindingsTest::longListIsReadBesideTheWindow()
         body += "<Launch.Addon><Disabled>False</Disabled><Name>Tool " + std::to_string(i)
             + "</Name><Path>C:\\Vendor\\tool-" + std::to_string(i) + ".exe</Path></Launch.Addon>\n";
     const std::string list = launchXml(body);
-    QVERIFY(list.size() > ListReader::OnTheSpot);
+    QVERIFY(list.size() > ListReader::OnTheSpot && blocks > ListJudge::OnTheSpot);
 
     FormFixture run;
     run.writeLaunchFile(list);
@@ -303,6 +305,9 @@ void FindingsTest::longListIsReadBesideTheWindow()
     QCOMPARE(QApplication::focusWidget(), form.tree);
     QVERIFY(run.dialogs.messages.isEmpty() && run.dialogs.errors.isEmpty());
     QVERIFY(QTest::qWaitFor([&] { return form.findings().size() >= blocks; }));
+    // Judged on a copy, found about the window's own blocks.
+    for (const EntryFinding &finding : form.findings())
+        QVERIFY(!finding.item || finding.item == run.entries().roots()[finding.item->row()].get());
 
     FormFixture closing;
     closing.writeLaunchFile(list);
