@@ -1,8 +1,9 @@
 // The editor's window on a list of 20,000 add-on blocks against the same
 // window on a list of the header block alone, side by side in one run: from
 // the window's creation until its first picture is painted, of that the
-// showing and painting alone, and until the events after it (the judging of
-// the blocks) ran; and as a user sees it, from starting a process of the
+// showing and painting alone, until the picture with the list (a long list
+// is read beside the window), until the judging of the blocks after it is
+// in, and how long a picture takes while that judging runs; and as a user sees it, from starting a process of the
 // editor's window until its first picture. The two alternate round by round;
 // the medians and their ratios are printed against the goal of 1.5 times,
 // and what reading the two lists alone takes, which the window cannot make
@@ -48,7 +49,10 @@ double seconds(Clock::time_point from, Clock::time_point to)
 struct Run {
     double painted = 0;  // seconds until the first picture
     double shown = 0;    // of them, from show() on
-    double settled = 0;  // seconds until the events after it ran
+    double listed = 0;   // seconds until the picture with the list
+    double settled = 0;  // seconds until the judging after it was in
+    double repaint = 0;  // seconds a picture took while the judging ran
+    double handOver = 0; // seconds the window's thread took to start the judging
     std::size_t rows = 0;
 };
 
@@ -60,9 +64,21 @@ Run showWindow(const pellugo::FixedEnvironment &env, SilentDialogs &dialogs)
     form.show();
     (void)form.grab();
     const Clock::time_point painted = Clock::now();
+    // A long list is read beside the window: the picture with it follows.
+    form.waitForList();
+    (void)form.grab();
+    const Clock::time_point listed = Clock::now();
+    // The judging starts once that picture is out; a long list is judged
+    // beside the window, which draws meanwhile.
     QApplication::processEvents();
+    const Clock::time_point beforeRepaint = Clock::now();
+    (void)form.grab();
+    const double repaint = seconds(beforeRepaint, Clock::now());
+    while (form.judging())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     const Clock::time_point settled = Clock::now();
-    return {seconds(start, painted), seconds(created, painted), seconds(start, settled), form.entries().roots().size()};
+    return {seconds(start, painted), seconds(created, painted), seconds(start, listed), seconds(start, settled),
+            repaint, seconds(listed, beforeRepaint), form.entries().roots().size()};
 }
 
 // Seconds to read the list that start-up finds in `env`, outside any window.
@@ -133,8 +149,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::vector<double> paintedFull, paintedHeader, shownFull, shownHeader, settledFull, settledHeader, readFull,
-        readHeader;
+    std::vector<double> paintedFull, paintedHeader, shownFull, shownHeader, listedFull, listedHeader, settledFull,
+        settledHeader, repaintFull, repaintHeader, handOverFull, handOverHeader, readFull, readHeader;
     for (int round = 0; round < rounds; ++round) {
         // Each goes first in every other round.
         const bool fullFirst = round % 2 == 0;
@@ -142,7 +158,10 @@ int main(int argc, char **argv)
             const Run run = showWindow(withBlocks ? full : header, dialogs);
             (withBlocks ? paintedFull : paintedHeader).push_back(run.painted);
             (withBlocks ? shownFull : shownHeader).push_back(run.shown);
+            (withBlocks ? listedFull : listedHeader).push_back(run.listed);
             (withBlocks ? settledFull : settledHeader).push_back(run.settled);
+            (withBlocks ? repaintFull : repaintHeader).push_back(run.repaint);
+            (withBlocks ? handOverFull : handOverHeader).push_back(run.handOver);
         }
         for (const bool withBlocks : {fullFirst, !fullFirst})
             (withBlocks ? readFull : readHeader).push_back(readList(withBlocks ? full : header));
@@ -164,14 +183,22 @@ int main(int argc, char **argv)
     const double ratio = median(paintedFull) / median(paintedHeader);
     const double processRatio = median(processFull) / median(processHeader);
     std::printf("%d rounds, medians from the window's creation\n", rounds);
-    std::printf("                           first picture  (shown and painted)   judged    reading the list alone\n");
-    std::printf("  %6zu add-on blocks:   %10.2f ms %10.2f ms %14.2f ms %12.2f ms\n", blocks,
-                median(paintedFull) * 1000, median(shownFull) * 1000, median(settledFull) * 1000,
-                median(readFull) * 1000);
-    std::printf("  the header block alone:%10.2f ms %10.2f ms %14.2f ms %12.2f ms\n", median(paintedHeader) * 1000,
-                median(shownHeader) * 1000, median(settledHeader) * 1000, median(readHeader) * 1000);
-    std::printf("  ratio:                 %10.3f    %10.3f    %14.3f\n", ratio,
-                median(shownFull) / median(shownHeader), median(settledFull) / median(settledHeader));
+    std::printf("                           first picture  (shown and painted)   with the list   judged"
+                "    reading the list alone\n");
+    std::printf("  %6zu add-on blocks:   %10.2f ms %10.2f ms %14.2f ms %10.2f ms %12.2f ms\n", blocks,
+                median(paintedFull) * 1000, median(shownFull) * 1000, median(listedFull) * 1000,
+                median(settledFull) * 1000, median(readFull) * 1000);
+    std::printf("  the header block alone:%10.2f ms %10.2f ms %14.2f ms %10.2f ms %12.2f ms\n",
+                median(paintedHeader) * 1000, median(shownHeader) * 1000, median(listedHeader) * 1000,
+                median(settledHeader) * 1000, median(readHeader) * 1000);
+    std::printf("  ratio:                 %10.3f    %10.3f    %14.3f    %10.3f\n", ratio,
+                median(shownFull) / median(shownHeader), median(listedFull) / median(listedHeader),
+                median(settledFull) / median(settledHeader));
+    std::printf("a picture while the judging runs: %.2f ms (%zu blocks), %.2f ms (the header block)\n",
+                median(repaintFull) * 1000, blocks, median(repaintHeader) * 1000);
+    std::printf("the window's own events until the judging runs beside it: %.2f ms (%zu blocks), %.2f ms (the header "
+                "block, judged in them)\n",
+                median(handOverFull) * 1000, blocks, median(handOverHeader) * 1000);
     std::printf("first picture within %.1f times: %s\n", Goal, ratio <= Goal ? "yes" : "no");
     std::printf("as a user sees it, medians from starting the window's process to its first picture\n");
     std::printf("  %6zu add-on blocks:   %10.2f ms\n", blocks, median(processFull) * 1000);

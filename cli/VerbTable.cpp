@@ -192,11 +192,20 @@ const std::string BackupListText =
     "BACKUP given by its name alone is the copy of that name beside the list; one with a folder is as given.";
 
 // "first\nsecond\n..." from paragraphs.
-std::string paragraphs(std::initializer_list<std::string> parts)
+std::string paragraphs(std::initializer_list<std::string_view> parts)
 {
+    // Every command builds the table: one string of the right size, no
+    // copy of each paragraph.
+    std::size_t size = parts.size();
+    for (const std::string_view part : parts)
+        size += part.size();
     std::string text;
-    for (const std::string &part : parts)
-        text += (text.empty() ? "" : "\n") + part;
+    text.reserve(size);
+    for (const std::string_view part : parts) {
+        if (!text.empty())
+            text += '\n';
+        text += part;
+    }
     return text;
 }
 

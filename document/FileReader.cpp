@@ -1,6 +1,8 @@
 #include "document/internal/FileReader.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -27,8 +29,11 @@ FileReader::FileReader(const std::filesystem::path &file) : m_file(file)
                             + (error ? std::generic_category().message(error) : std::string("unknown reason")));
     }
     std::error_code sizeError;
-    if (const std::uintmax_t size = std::filesystem::file_size(file, sizeError); !sizeError && size > MaxListBytes)
-        throw LoadError(pathText(file), 0, 0, tooLargeReason(size));
+    if (const std::uintmax_t size = std::filesystem::file_size(file, sizeError); !sizeError) {
+        if (size > MaxListBytes)
+            throw LoadError(pathText(file), 0, 0, tooLargeReason(size));
+        m_size = size;
+    }
 }
 
 std::size_t FileReader::read(char *buffer, std::size_t capacity)
@@ -47,11 +52,15 @@ std::size_t FileReader::read(char *buffer, std::size_t capacity)
 void FileReader::readPieces(const std::filesystem::path &file, const std::function<void(std::string_view)> &take)
 {
     FileReader in(file);
-    std::vector<char> buffer(256 * 1024);
+    // A list of a few blocks gets a buffer of its size (and one byte more,
+    // to find the end in one read), not 256 KiB to be cleared and mapped.
+    constexpr std::uintmax_t Most = 256 * 1024;
+    const auto size = static_cast<std::size_t>(std::clamp<std::uintmax_t>(in.m_size + 1, 4096, Most));
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size);
     for (;;) {
-        const std::size_t length = in.read(buffer.data(), buffer.size());
-        take(std::string_view(buffer.data(), length));
-        if (length < buffer.size())
+        const std::size_t length = in.read(buffer.get(), size);
+        take(std::string_view(buffer.get(), length));
+        if (length < size)
             return;
     }
 }

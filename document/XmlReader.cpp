@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -214,7 +215,8 @@ struct PullInput {
     explicit PullInput(const Reader &reader) : read(reader) {}
 
     const Reader &read;
-    std::vector<char> piece = std::vector<char>(Piece);
+    // Not cleared first: a small list touches only the room it needs.
+    std::unique_ptr<char[]> piece = std::make_unique_for_overwrite<char[]>(Piece);
     std::size_t length = 0;
     std::size_t taken = 0;
     bool ended = false;
@@ -222,7 +224,7 @@ struct PullInput {
 
     void readPiece()
     {
-        length = read(piece.data(), Piece);
+        length = read(piece.get(), Piece);
         taken = 0;
         ended = length < Piece;
     }
@@ -242,7 +244,7 @@ int pullPiece(void *context, char *buffer, int capacity)
         }
     }
     const std::size_t length = std::min(static_cast<std::size_t>(capacity), input.length - input.taken);
-    std::memcpy(buffer, input.piece.data() + input.taken, length);
+    std::memcpy(buffer, input.piece.get() + input.taken, length);
     input.taken += length;
     return static_cast<int>(length);
 }
@@ -323,7 +325,7 @@ void parseStream(const Reader &read, const std::string &name, SaxHandler &handle
     int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     // A byte-order mark says how the file was really written; a declaration
     // that names another encoding was left over by an older tool.
-    if (hasByteOrderMark(std::string_view(input.piece.data(), input.length)))
+    if (hasByteOrderMark(std::string_view(input.piece.get(), input.length)))
         options |= XML_PARSE_IGNORE_ENC;
     xmlCtxtUseOptions(context.get(), options);
 

@@ -50,6 +50,8 @@
 #include "window/HistoryDialog.h"
 #include "window/StartOptionsDialog.h"
 #include "window/FormDesign.h"
+#include "window/ListJudge.h"
+#include "window/ListReader.h"
 #include "window/Picture.h"
 #include "window/QtText.h"
 #include "window/QtTranslations.h"
@@ -100,7 +102,7 @@ TForm1::TForm1(StartupSteps startup, Dialogs &dialogs, QWidget *parent, ReopenSt
       m_dialogs(dialogs),
       m_startup(std::move(startup)),
       m_reopen(std::move(reopen)),
-      m_model(new EntryModel(m_entries, this))
+      m_model(new EntryModel(m_entries, this)), m_reader(new ListReader(this)), m_judge(new ListJudge(this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tarvamo (exe.xml)"));
@@ -228,8 +230,10 @@ TForm1::~TForm1()
     disconnect(tree->selectionModel(), nullptr, this, nullptr);
     disconnect(Edit1, nullptr, this, nullptr);
     Edit1->removeEventFilter(this);
-    // Its last look ends before the tree it marks goes.
+    // Its last look ends before the tree it marks goes; so does a reading.
     delete m_runWatch;
+    delete m_reader;
+    delete m_judge;
     delete tree;
     delete m_model;
     // Qt speaks the window's language only while the window lives.
@@ -304,7 +308,40 @@ void TForm1::applyTexts()
 
 void TForm1::openList()
 {
-    m_model->rebuild([&](EntryTree &entries) { m_opened = openLaunchList(entries, m_state); });
+    // A long list is read beside the window, which shows itself meanwhile
+    // with nothing to work on yet.
+    m_reader->open(m_state, [this](std::unique_ptr<ListReader::Opened> read, std::exception_ptr failure) {
+        const bool beside = !isEnabled();
+        setEnabled(true);
+        guarded([&] {
+            if (failure)
+                std::rethrow_exception(failure);
+            showOpenedList(*read, beside);
+        });
+        if (beside && !focusWidget())
+            tree->setFocus();
+    });
+    if (m_reader->reading())
+        setEnabled(false);
+}
+
+void TForm1::waitForList()
+{
+    m_reader->finish();
+}
+
+bool TForm1::readingList() const
+{
+    return m_reader->reading();
+}
+
+void TForm1::showOpenedList(ListReader::Opened &read, bool beside)
+{
+    m_state.values = read.state.values;
+    m_model->rebuild([&](EntryTree &entries) {
+        entries.swap(read.tree);
+        m_opened = std::move(read.opened);
+    });
     if (m_opened.recovered) {
         // One box says what is wrong and offers what could be recovered.
         if (m_dialogs.askYesNo(this, q(m_opened.message), Dialogs::Answer::Yes))
@@ -327,7 +364,7 @@ void TForm1::openList()
     m_fileDiffers = m_opened.state == OpenedList::State::Recovered;
     if (!m_opened.backupError.empty())
         showFailure(q(m_opened.backupError));
-    judgeOpenedList();
+    judgeOpenedList(beside);
     m_runWatch->watch(processSourceFor(m_state, nullptr), m_state.mode);
 }
 
@@ -349,12 +386,14 @@ void TForm1::showRunning(const ProcessView &view, const ProcessSource &source)
 
 // ---- Why an add-on does not start ----
 
-void TForm1::judgeOpenedList()
+void TForm1::judgeOpenedList(bool afterPaint)
 {
     m_judgeContext.reset();
-    m_judgeAfterPaint = !isVisible();
+    m_judgeAfterPaint = afterPaint || !isVisible();
     if (!m_judgeAfterPaint)
         judge();
+    else if (isVisible())
+        update();
 }
 
 void TForm1::paintEvent(QPaintEvent *event)
@@ -371,9 +410,22 @@ void TForm1::judge()
 {
     if (!m_judgeContext)
         m_judgeContext = judgeContextFor(m_state);
-    m_findings = judgeList(m_entries, m_state.values, *m_judgeContext);
-    m_model->setFindings(m_findings);
-    showFindings();
+    // A long list is judged beside the window, which goes on drawing.
+    m_judge->judge(m_entries, m_state.values, *m_judgeContext, m_state.host,
+                   [this](std::vector<EntryFinding> findings, std::exception_ptr failure) {
+                       guarded([&] {
+                           if (failure)
+                               std::rethrow_exception(failure);
+                           m_findings = std::move(findings);
+                           m_model->setFindings(m_findings);
+                           showFindings();
+                       });
+                   });
+}
+
+bool TForm1::judging() const
+{
+    return m_judge->judging();
 }
 
 void TForm1::showFindings()
@@ -970,6 +1022,8 @@ void TForm1::Button4Click()
 
 bool TForm1::FormCloseQuery()
 {
+    // The question is about the list: it is read to the end first.
+    waitForList();
     bool canClose = false;
     guarded([&] {
         // Closed from the frame or the keyboard, the window keeps the focus

@@ -14,6 +14,7 @@
 
 #include "document/EntryTree.h"
 #include "addons/EntryRules.h"
+#include "window/ListReader.h"
 #include "startup/LaunchListPolicy.h"
 #include "startup/Startup.h"
 
@@ -29,6 +30,7 @@ namespace pellugo {
 
 class Dialogs;
 class EntryModel;
+class ListJudge;
 class EntryTreeView;
 class Picture;
 class RunWatch;
@@ -71,7 +73,7 @@ public:
     [[nodiscard]] const EntryTree &entries() const { return m_entries; }
     [[nodiscard]] EntryModel *model() const { return m_model; }
     [[nodiscard]] const StartupState &state() const { return m_state; }
-    // What the latest judging of the add-on blocks found.
+    // What the latest judging of the add-on blocks found, once it is in.
     [[nodiscard]] const std::vector<EntryFinding> &findings() const { return m_findings; }
     // The file-name part of the file last accepted in the browse dialog.
     [[nodiscard]] const std::string &chosenFileName() const { return ChosenFileName; }
@@ -80,6 +82,15 @@ public:
 
     // The desktop session asks whether the program may end; false refuses.
     [[nodiscard]] bool sessionMayEnd(bool interactionAllowed);
+
+    // A long list is read beside the window (see ListReader): until it is
+    // in, the window shows without entries and takes no input.
+    [[nodiscard]] bool readingList() const;
+    // Waits for a list being read and shows it now.
+    void waitForList();
+    // A long list is judged beside the window (see ListJudge): true until
+    // the findings of the latest judging are in.
+    [[nodiscard]] bool judging() const;
 
 public slots:
     void FormCreate();
@@ -151,8 +162,9 @@ private:
     void judge();
     // After a list is opened: at once while the window shows, else once its
     // first picture is out, so that looking at every program's file does not
-    // keep the window from appearing.
-    void judgeOpenedList();
+    // keep the window from appearing; after a list read beside the window,
+    // once the picture with it is out.
+    void judgeOpenedList(bool afterPaint = false);
     // Shows the findings about the selected item's add-on block, or about
     // the whole list for a header item, in FindingsLabel.
     void showFindings();
@@ -160,8 +172,12 @@ private:
     // loaded, in what the running-programs watch saw; no marks while the
     // simulator does not run.
     void showRunning(const ProcessView &view, const ProcessSource &source);
-    // Opens the launch list as the opening policy decides and shows the outcome.
+    // Opens the launch list as the opening policy decides and shows the
+    // outcome, once it is read.
     void openList();
+    // Shows what opening the list gave and asks what that calls for;
+    // `beside`: it was read beside the window.
+    void showOpenedList(ListReader::Opened &read, bool beside);
     // Writes the list after the save question's Yes, first asking what to do
     // when another program changed the file meanwhile. True once written.
     [[nodiscard]] bool saveList();
@@ -190,6 +206,8 @@ private:
     OpenedList m_opened;
     EntryTree m_entries;
     EntryModel *const m_model;
+    ListReader *const m_reader;
+    ListJudge *const m_judge;
 
     // The item whose value the check box stores when the focus leaves it;
     // set each time the box takes the focus, -1 when no item was selected then.
@@ -200,7 +218,8 @@ private:
     std::string ChosenFileName;
     // What the judge knows of the open list, made at its first judging.
     std::optional<JudgeContext> m_judgeContext;
-    // The list was opened before the window first showed.
+    // The judging waits for the next picture: the list was opened before
+    // the window first showed, or read beside it.
     bool m_judgeAfterPaint = false;
     std::vector<EntryFinding> m_findings;
     // Looks at the running programs of the open list every few seconds.

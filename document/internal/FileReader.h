@@ -28,6 +28,7 @@ private:
     std::filesystem::path m_file;
     std::ifstream m_in;
     std::uintmax_t m_read = 0;
+    std::uintmax_t m_size = 0;  // as the file system gave it when opened
 };
 
 // True when the first bytes of `file` name the launch list's root, in one or

@@ -10,6 +10,7 @@
 #include <QToolTip>
 #include <QTest>
 
+#include "window/ListJudge.h"
 #include "window/tests/support/FormFixture.h"
 
 using namespace pellugo;
@@ -113,6 +114,7 @@ private slots:
     void findingsLabelFollowsTheSelection();
     void judgedAgainAfterEveryChange();
     void findingsOfOneRowStayTogether();
+    void longListIsReadBesideTheWindow();
 };
 
 void FindingsTest::faultyBlocksAloneAreMarked()
@@ -276,4 +278,44 @@ void FindingsTest::findingsOfOneRowStayTogether()
 }
 
 QTEST_MAIN(FindingsTest)
+// A list longer than ListReader::OnTheSpot and ListJudge::OnTheSpot: the
+// window shows at once, empty and taking no input; the list follows, then
+// its judging beside the window, and a close in between asks about the list
+// once it is in.
+void FindingsTest::longListIsReadBesideTheWindow()
+{
+    std::string body;
+    const std::size_t blocks = 1500;
+    for (std::size_t i = 0; i < blocks; ++i)
+        body += "<Launch.Addon><Disabled>False</Disabled><Name>Tool " + std::to_string(i)
+            + "</Name><Path>C:\\Vendor\\tool-" + std::to_string(i) + ".exe</Path></Launch.Addon>\n";
+    const std::string list = launchXml(body);
+    QVERIFY(list.size() > ListReader::OnTheSpot && blocks > ListJudge::OnTheSpot);
+
+    FormFixture run;
+    run.writeLaunchFile(list);
+    TForm1 &form = run.start();
+    QVERIFY(form.readingList());
+    QVERIFY(run.entries().empty());
+    QVERIFY(!form.isEnabled());
+    QVERIFY(run.showActive());
+    QVERIFY(QTest::qWaitFor([&] { return !form.readingList(); }));
+    QCOMPARE(run.entries().roots().size(), blocks);
+    QVERIFY(form.isEnabled());
+    QCOMPARE(QApplication::focusWidget(), form.tree);
+    QVERIFY(run.dialogs.messages.isEmpty() && run.dialogs.errors.isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return form.findings().size() >= blocks; }));
+    // Judged on a copy, found about the window's own blocks.
+    for (const EntryFinding &finding : form.findings())
+        QVERIFY(!finding.item || finding.item == run.entries().roots()[finding.item->row()].get());
+
+    FormFixture closing;
+    closing.writeLaunchFile(list);
+    closing.start();
+    closing.dialogs.answers = {Dialogs::Answer::No};
+    closing.dialogs.duringQuestion = [&] { QCOMPARE(closing.entries().roots().size(), blocks); };
+    QVERIFY(closing.form->close());
+    QCOMPARE(closing.dialogs.questions.size(), 1);
+}
+
 #include "FindingsTest.moc"
