@@ -230,8 +230,8 @@ const std::vector<OptionUse> &optionUses()
         {"--sim-folder", "", starting, "",
          "exe.xml: start the program in the simulator's working folder, not its own (a starter block)."},
         {"--close-with-simulator", "", starting, "",
-         "exe.xml: ask the program to close when the simulator ends, and end it 10 s later if it still runs "
-         "(a starter block)."},
+         "exe.xml: ask the program, and the programs it started, to close when the simulator ends, and end them "
+         "10 s later if they still run (a starter block)."},
         {"--minimized", "", starting, "", "exe.xml: start the program minimised, without the focus (a starter block)."},
         {"--once", "", starting, "", "exe.xml: start nothing when the program runs already (a starter block)."},
         {"--plain", "", {"start-options"}, "",

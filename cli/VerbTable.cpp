@@ -303,7 +303,8 @@ const std::vector<Verb> &verbTable()
         {"add", VerbKind::Block, "Add an add-on block, or the blocks of a copied text",
          {"add --name NAME --path PATH [--args ARGS] [--disabled] [--manual-load]",
           "    [--new-console | --no-new-console] [--dll-start NAME --dll-stop NAME]",
-          "    [--wait SECONDS] [--after NAME] [--sim-folder] [--close-with-simulator] [--minimized] [--once]",
+          "    [--wait SECONDS] [--after NAME] [--sim-folder] [--close-with-simulator]",
+          "    [--minimized] [--once]",
           "add --block FILE"},
          paragraphs({
              "Append an add-on block as New AddOn builds one for the mode, with these values (enabled unless "
@@ -344,8 +345,9 @@ const std::vector<Verb> &verbTable()
                      SelectorText, PathText, BlockListText, WritesText}),
          runEditVerb},
         {"start-options", VerbKind::Block, "Start an exe.xml block's program through the starter, or directly",
-         {"start-options SELECTOR [--all] [--wait SECONDS] [--after NAME] [--sim-folder]",
-          "    [--close-with-simulator] [--minimized] [--once]", "start-options SELECTOR [--all] --plain"},
+         {"start-options SELECTOR [--all] [--wait SECONDS] [--after NAME]",
+          "    [--sim-folder] [--close-with-simulator] [--minimized] [--once]",
+          "start-options SELECTOR [--all] --plain"},
          paragraphs({
              "Make the exe.xml block SELECTOR picks a starter block: its Path becomes Pellugo's starter, "
              "pellugo-start.exe in the Local AppData folder of the user whose list it is (on Linux in that Wine "

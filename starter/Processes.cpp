@@ -178,4 +178,48 @@ std::string askToClose(DWORD id, bool console)
     return done.empty() ? std::string("no window or console to ask") : done;
 }
 
+ProgramJob::ProgramJob(HANDLE process) : m_job(CreateJobObjectW(nullptr, nullptr))
+{
+    if (m_job && !AssignProcessToJobObject(m_job, process)) {
+        CloseHandle(m_job);
+        m_job = nullptr;
+    }
+}
+
+ProgramJob::~ProgramJob()
+{
+    if (m_job)
+        CloseHandle(m_job);
+}
+
+DWORD ProgramJob::running() const
+{
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION counts{};
+    if (!m_job || !QueryInformationJobObject(m_job, JobObjectBasicAccountingInformation, &counts, sizeof counts, nullptr))
+        return 0;
+    return counts.ActiveProcesses;
+}
+
+std::vector<DWORD> ProgramJob::processIds() const
+{
+    if (!m_job)
+        return {};
+    // The list's header, then room for 256 ids.
+    std::vector<unsigned char> buffer(sizeof(JOBOBJECT_BASIC_PROCESS_ID_LIST) + 256 * sizeof(ULONG_PTR));
+    auto *list = reinterpret_cast<JOBOBJECT_BASIC_PROCESS_ID_LIST *>(buffer.data());
+    if (!QueryInformationJobObject(m_job, JobObjectBasicProcessIdList, list, static_cast<DWORD>(buffer.size()),
+                                   nullptr))
+        return {};
+    std::vector<DWORD> ids;
+    for (DWORD at = 0; at < list->NumberOfProcessIdsInList; ++at)
+        ids.push_back(static_cast<DWORD>(list->ProcessIdList[at]));
+    return ids;
+}
+
+void ProgramJob::terminate() const
+{
+    if (m_job)
+        TerminateJobObject(m_job, 1);
+}
+
 } // namespace pellugo

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace pellugo {
 
@@ -32,5 +33,26 @@ struct ParentProcess {
 // visible ones when it has any), and a console program the close event of
 // its console (Ctrl+C, as a user's key stroke would). Says what it did.
 std::string askToClose(DWORD id, bool console);
+
+// A job object that holds the started program and the processes it starts
+// in turn, so that those close with the simulator too. When the system
+// refuses the job, it holds nothing and says so by holding no process.
+class ProgramJob {
+public:
+    explicit ProgramJob(HANDLE process);
+    ~ProgramJob();
+    ProgramJob(const ProgramJob &) = delete;
+    ProgramJob &operator=(const ProgramJob &) = delete;
+
+    // How many of its processes run.
+    [[nodiscard]] DWORD running() const;
+    // The ids of those processes.
+    [[nodiscard]] std::vector<DWORD> processIds() const;
+    // Ends every process in it.
+    void terminate() const;
+
+private:
+    HANDLE m_job = nullptr;
+};
 
 } // namespace pellugo

@@ -89,12 +89,15 @@ public:
         // its own, as on Windows it would anyway: Wine would give it none.
         const bool console = isConsoleProgram(program);
         PROCESS_INFORMATION started{};
+        // Suspended until it is in the job that holds the processes it starts.
         if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                            console ? CREATE_NEW_CONSOLE : 0, nullptr,
+                            CREATE_SUSPENDED | (console ? CREATE_NEW_CONSOLE : 0), nullptr,
                             folder.empty() ? nullptr : folder.c_str(), &startup, &started)) {
             m_log.write("failed: " + utf8Of(program) + " does not start: " + systemMessage(GetLastError()));
             return 1;
         }
+        const ProgramJob job(started.hProcess);
+        ResumeThread(started.hThread);
         CloseHandle(started.hThread);
         const ULONGLONG startedAt = GetTickCount64();
         m_log.write("started as process " + std::to_string(started.dwProcessId) + " in "
@@ -104,25 +107,60 @@ public:
         const bool watch = options.closeWithSimulator && m_parent.handle;
         const DWORD which = WaitForMultipleObjects(watch ? 2 : 1, both, FALSE, INFINITE);
         if (which == WAIT_OBJECT_0 + 1) {
-            m_log.write("the simulator ended; asked to close: "
-                        + askToClose(started.dwProcessId, console));
-            if (WaitForSingleObject(started.hProcess, CloseLimitMs) == WAIT_TIMEOUT) {
-                TerminateProcess(started.hProcess, 1);
-                WaitForSingleObject(started.hProcess, CloseLimitMs);
-                m_log.write("ended: it still ran " + seconds(CloseLimitMs) + " after it was asked to close");
-                CloseHandle(started.hProcess);
-                return 0;
-            }
-            m_log.write("closed");
+            closeProgram(started, console, job);
+            CloseHandle(started.hProcess);
+            return 0;
         }
         DWORD code = 0;
         GetExitCodeProcess(started.hProcess, &code);
         m_log.write("exited with code " + std::to_string(code) + " after " + seconds(GetTickCount64() - startedAt));
+        // A program that started others and ended (a launcher): they are
+        // what is to close with the simulator.
+        if (watch && job.running() > 0) {
+            m_log.write("the processes it started run on: " + std::to_string(job.running()));
+            while (job.running() > 0) {
+                if (WaitForSingleObject(m_parent.handle, 1000) == WAIT_OBJECT_0) {
+                    closeProgram(started, console, job);
+                    break;
+                }
+            }
+        }
         CloseHandle(started.hProcess);
         return 0;
     }
 
 private:
+    // The simulator ended: asks the program, and every process of its job,
+    // to close, and ends them if they still run CloseLimitMs later.
+    void closeProgram(const PROCESS_INFORMATION &started, bool console, const ProgramJob &job)
+    {
+        std::string asked;
+        if (WaitForSingleObject(started.hProcess, 0) != WAIT_OBJECT_0)
+            asked = askToClose(started.dwProcessId, console);
+        for (const DWORD other : job.processIds()) {
+            if (other != started.dwProcessId)
+                asked += (asked.empty() ? "" : "; ") + ("process " + std::to_string(other) + ": ")
+                    + askToClose(other, false);
+        }
+        m_log.write("the simulator ended; asked to close: " + asked);
+        const ULONGLONG until = GetTickCount64() + CloseLimitMs;
+        const auto ended = [&] {
+            return WaitForSingleObject(started.hProcess, 0) == WAIT_OBJECT_0 && job.running() == 0;
+        };
+        while (!ended() && GetTickCount64() < until)
+            Sleep(100);
+        if (!ended()) {
+            TerminateProcess(started.hProcess, 1);
+            job.terminate();
+            WaitForSingleObject(started.hProcess, CloseLimitMs);
+            m_log.write("ended: it still ran " + seconds(CloseLimitMs) + " after it was asked to close");
+            return;
+        }
+        DWORD code = 0;
+        GetExitCodeProcess(started.hProcess, &code);
+        m_log.write("closed; exited with code " + std::to_string(code));
+    }
+
     // Holds the start until --wait and --after are met; false when it is
     // given up (--after's program did not come, or the simulator ended).
     bool waitForStart()

@@ -2,12 +2,13 @@
 // it appends to RECORD its working folder and the time it started, then
 // waits up to SECONDS (60 unless given) to be asked to close, and when it
 // is, appends "asked to close" and ends, unless "stubborn" follows, when it
-// runs on. Built twice: as a program with a window, which WM_CLOSE asks and
+// runs on; with "launch" it starts itself with RECORD.child and ends at
+// once, as a launcher does. Built twice: as a program with a window, which WM_CLOSE asks and
 // which records "minimized" when it was asked to start minimised without
 // the focus, and as a console
 // program (STAND_IN_CONSOLE), which its console's events ask.
 //
-//   pellugo-stand-in-addon RECORD [SECONDS [stubborn]]
+//   pellugo-stand-in-addon RECORD [SECONDS [stubborn | launch]]
 
 #include <windows.h>
 
@@ -71,6 +72,19 @@ int wmain(int argc, wchar_t **argv)
     const DWORD seconds = argc > 2 ? std::wcstoul(argv[2], nullptr, 10) : 60;
     g_stubborn = argc > 3 && std::wstring(argv[3]) == L"stubborn";
     recordStart();
+    if (argc > 3 && std::wstring(argv[3]) == L"launch") {
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring commandLine = std::wstring(L"\"") + self + L"\" \"" + g_record + L".child\" " + argv[2];
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION child{};
+        if (!CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child))
+            return 1;
+        CloseHandle(child.hThread);
+        CloseHandle(child.hProcess);
+        return 0;
+    }
 #ifdef STAND_IN_CONSOLE
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
     Sleep(seconds * 1000);

@@ -246,6 +246,16 @@ TEST_F(StarterRun, AsksAWindowedProgramToCloseWhenTheSimulatorEnds)
     EXPECT_FALSE(logSays("late.exe", "asked to close"));
 }
 
+TEST_F(StarterRun, AsksWhatALauncherStartedToCloseWhenTheSimulatorEnds)
+{
+    if (!windowsCanBeMade())
+        GTEST_SKIP() << "no window can be made here (Wine without a display)";
+    runSimulator(starterBlock("--close-with-simulator", addon(), "launcher", 15, " launch"), 3000);
+    EXPECT_TRUE(waitFor([&] { return readRecord(record("launcher.child")).askedToClose; })) << readText(log());
+    EXPECT_TRUE(logSays("companion.exe", "the processes it started run on: 1"));
+    EXPECT_TRUE(waitFor([&] { return logSays("companion.exe", "closed"); })) << readText(log());
+}
+
 TEST_F(StarterRun, StartsAWindowedProgramMinimised)
 {
     runSimulator(starterBlock("--minimized", addon(), "minimized", 5) + starterBlock("", addon("late.exe"), "shown", 5));
