@@ -69,6 +69,12 @@ QVariant EntryModel::data(const QModelIndex &index, int role) const
         const Item *name = valueControlsFor(item).nameItem;
         if (name && !m_tree.value(*name).empty())
             return QString::fromStdString(m_tree.value(*name));
+        // A block without a name that starts its program through the
+        // starter or cmd.exe is shown by that program, not by the starter.
+        if (m_mode == Mode::Exe) {
+            if (const std::optional<std::string> program = startedProgramOf(m_tree, item))
+                return QString::fromStdString(std::string(windowsFileName(*program)));
+        }
     }
     if (role == Qt::AccessibleTextRole && isAddonBlock(item)) {
         // Read out, a block row is told from the others by its add-on's name.

@@ -66,6 +66,16 @@ private slots:
         QVERIFY(run.dialogs.errors.isEmpty());
     }
 
+    // A starter block without a name is shown by the program it starts.
+    void aNamelessStarterBlockShowsItsProgram()
+    {
+        FormFixture run;
+        run.writeLaunchFile(launchXml("<Launch.Addon><Path>C:\\Pellugo\\pellugo-start.exe</Path>"
+                                      "<CommandLine>--once -- \"C:\\Tools\\radar.exe\"</CommandLine></Launch.Addon>"));
+        run.start();
+        QCOMPARE(run.indexAt("Launch.Addon[1]").data(EntryModel::AddonNameRole).toString(), QString("radar.exe"));
+    }
+
     // dll.xml's libraries are loaded into the simulator: no start options.
     void aDllListHasNone()
     {
