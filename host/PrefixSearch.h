@@ -43,7 +43,7 @@ struct PrefixCandidate {
     std::filesystem::file_time_type launchFileTime{};  // when the launch file was last written
     // Its user.reg as read to inspect it, kept for the prefix used only, so
     // that start-up does not read it a second time; null otherwise.
-    std::shared_ptr<const RegistryHive> currentUser;
+    std::shared_ptr<const RegistryHive> currentUser = nullptr;
 };
 
 // The candidate start-up uses: of those whose settings folder exists, the
