@@ -33,6 +33,7 @@ int listToEdit(std::optional<std::string> named, bool dllMode, bool writes, cons
 {
     LaunchRequest request;
     request.mode = dllMode ? Mode::Dll : Mode::Exe;
+    request.browseFolder = false;
     if (named) {
         request.namedFile = *named;
         // The simulator's own file names say which list it is, as for the editor.

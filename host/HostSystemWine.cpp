@@ -50,8 +50,15 @@ HostSystem openHostSystem(const Environment &env, Mode mode)
     }
     // A folder that is not a Wine prefix could name an AppData that maps
     // nowhere; without its registry the list is the working folder's.
-    if (host.prefixSearch.fault == PrefixFault::None)
-        host.registry = std::make_shared<WineRegistry>(prefix);
+    if (host.prefixSearch.fault == PrefixFault::None) {
+        // Its user.reg as the search read it, if it did.
+        std::shared_ptr<const RegistryHive> currentUser;
+        for (const PrefixCandidate &candidate : host.prefixSearch.candidates) {
+            if (candidate.prefix == prefix && candidate.currentUser)
+                currentUser = candidate.currentUser;
+        }
+        host.registry = std::make_shared<WineRegistry>(prefix, currentUser);
+    }
     else
         host.registry = std::make_shared<WineRegistry>(RegistryHive(), RegistryHive());
     host.paths = std::make_shared<WinePaths>(prefix, env.currentFolder());

@@ -48,8 +48,9 @@ PrefixCandidate inspect(fs::path prefix, std::string appId, const Environment &e
     // larger in a Proton prefix, is not read for each candidate.
     std::error_code error;
     const fs::path userReg = candidate.prefix / "user.reg";
-    const WineRegistry registry(fs::is_regular_file(userReg, error) ? RegistryHive::load(userReg) : RegistryHive(),
-                                RegistryHive());
+    candidate.currentUser = std::make_shared<const RegistryHive>(
+        fs::is_regular_file(userReg, error) ? RegistryHive::load(userReg) : RegistryHive());
+    const WineRegistry registry(candidate.currentUser, std::make_shared<const RegistryHive>());
     // Values that cannot be read are reported when start-up reads the
     // chosen prefix.
     std::vector<std::string> unread;
@@ -218,6 +219,11 @@ PrefixSearch findWinePrefix(const Environment &env, Mode mode)
 
     search.chosen = choosePrefix(search.candidates);
     search.prefix = search.chosen ? search.candidates[*search.chosen].prefix : dotWine;
+    // Only the registry of the prefix used is read again.
+    for (PrefixCandidate &candidate : search.candidates) {
+        if (candidate.prefix != search.prefix)
+            candidate.currentUser.reset();
+    }
     search.fault = prefixFaultOf(search.prefix);
     return search;
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include "document/Vocabulary.h"
 #include "host/Environment.h"
+#include "host/WineRegistry.h"
 
 namespace pellugo {
 
@@ -39,6 +41,9 @@ struct PrefixCandidate {
     bool settingsFolder = false;                // Microsoft\FSX below the prefix's AppData exists
     bool launchFile = false;                    // exe.xml (dll.xml in dll mode) exists in it
     std::filesystem::file_time_type launchFileTime{};  // when the launch file was last written
+    // Its user.reg as read to inspect it, kept for the prefix used only, so
+    // that start-up does not read it a second time; null otherwise.
+    std::shared_ptr<const RegistryHive> currentUser = nullptr;
 };
 
 // The candidate start-up uses: of those whose settings folder exists, the

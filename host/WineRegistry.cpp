@@ -440,27 +440,46 @@ private:
 
 } // namespace
 
-WineRegistry::WineRegistry(const std::filesystem::path &prefix)
-    : m_currentUser(RegistryHive::load(prefix / "user.reg")),
-      m_localMachine(RegistryHive::load(prefix / "system.reg"))
+WineRegistry::Hive::Hive(std::filesystem::path file, std::shared_ptr<const RegistryHive> hive)
+    : m_file(std::move(file)), m_hive(std::move(hive))
+{
+    if (m_hive)
+        std::call_once(m_read, [] {});
+}
+
+const RegistryHive &WineRegistry::Hive::get() const
+{
+    std::call_once(m_read, [this] { m_hive = std::make_shared<const RegistryHive>(RegistryHive::load(m_file)); });
+    return *m_hive;
+}
+
+WineRegistry::WineRegistry(const std::filesystem::path &prefix, std::shared_ptr<const RegistryHive> currentUser)
+    : m_currentUser(prefix / "user.reg", std::move(currentUser)), m_localMachine(prefix / "system.reg", nullptr)
 {
 }
 
 WineRegistry::WineRegistry(RegistryHive currentUser, RegistryHive localMachine)
-    : m_currentUser(std::move(currentUser)), m_localMachine(std::move(localMachine))
+    : WineRegistry(std::make_shared<const RegistryHive>(std::move(currentUser)),
+                   std::make_shared<const RegistryHive>(std::move(localMachine)))
+{
+}
+
+WineRegistry::WineRegistry(std::shared_ptr<const RegistryHive> currentUser,
+                           std::shared_ptr<const RegistryHive> localMachine)
+    : m_currentUser({}, std::move(currentUser)), m_localMachine({}, std::move(localMachine))
 {
 }
 
 std::unique_ptr<RegistryKeyChain> WineRegistry::chain(RootKey root, RegistryView view) const
 {
     if (root == RootKey::CurrentUser)
-        return std::make_unique<WineKeyChain>(m_currentUser, false);
-    return std::make_unique<WineKeyChain>(m_localMachine, view == RegistryView::Bits32 && hasSeparate32BitView());
+        return std::make_unique<WineKeyChain>(m_currentUser.get(), false);
+    return std::make_unique<WineKeyChain>(m_localMachine.get(), view == RegistryView::Bits32 && hasSeparate32BitView());
 }
 
 bool WineRegistry::hasSeparate32BitView() const
 {
-    return m_localMachine.is64Bit();
+    return m_localMachine.get().is64Bit();
 }
 
 } // namespace pellugo

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "host/Registry.h"
@@ -57,15 +60,33 @@ private:
 // holds no keys.
 class WineRegistry final : public Registry {
 public:
-    explicit WineRegistry(const std::filesystem::path &prefix);
+    // Each file is read when a lookup first needs it: system.reg runs to
+    // megabytes, and a command on a named list needs neither. Safe to ask
+    // from several threads.
+    // `currentUser`, when given, is the prefix's user.reg as read already.
+    explicit WineRegistry(const std::filesystem::path &prefix,
+                          std::shared_ptr<const RegistryHive> currentUser = nullptr);
     WineRegistry(RegistryHive currentUser, RegistryHive localMachine);
+    WineRegistry(std::shared_ptr<const RegistryHive> currentUser, std::shared_ptr<const RegistryHive> localMachine);
 
     [[nodiscard]] std::unique_ptr<RegistryKeyChain> chain(RootKey root, RegistryView view) const override;
     [[nodiscard]] bool hasSeparate32BitView() const override;
 
 private:
-    RegistryHive m_currentUser;
-    RegistryHive m_localMachine;
+    // A hive: `hive` when given, else read from `file` on first use.
+    class Hive {
+    public:
+        Hive(std::filesystem::path file, std::shared_ptr<const RegistryHive> hive);
+        [[nodiscard]] const RegistryHive &get() const;
+
+    private:
+        std::filesystem::path m_file;
+        mutable std::once_flag m_read;
+        mutable std::shared_ptr<const RegistryHive> m_hive;
+    };
+
+    Hive m_currentUser;
+    Hive m_localMachine;
 };
 
 } // namespace pellugo

@@ -96,6 +96,36 @@ StartupState runStartup(const std::vector<std::string> &args, const Environment 
     return state;
 }
 
+namespace {
+
+// Where the browse dialog starts: the companion programs' folder as the
+// machine's registry names it, else this program's folder or, beside a Wine
+// prefix, the prefix's program folders.
+std::filesystem::path browseFolderOf(const HostSystem &host, const Environment &env, std::vector<std::string> &errors)
+{
+    std::vector<RegistryView> views{RegistryView::Bits32};
+    if (host.registry->hasSeparate32BitView())
+        views.push_back(RegistryView::Native);
+    FoundText companions;
+    for (const RegistryView view : views) {
+        companions = lookUpText(*host.registry, RootKey::LocalMachine, view, {"software", "Brossel"}, "Path", errors);
+        if (companions.exists)
+            break;
+    }
+    if (companions.text)
+        return host.paths->hostPathFor(*companions.text);
+    // This program's own folder holds no add-ons, the system's program
+    // folders do; the own folder only when there are none.
+    for (const std::filesystem::path &folder : host.programFolders) {
+        std::error_code ignored;
+        if (std::filesystem::is_directory(folder, ignored))
+            return folder;
+    }
+    return env.programFile().parent_path();
+}
+
+} // namespace
+
 StartupState runStartupFor(const LaunchRequest &given, const Environment &env, const HostSystem &host)
 {
     StartupState state;
@@ -123,30 +153,8 @@ StartupState runStartupFor(const LaunchRequest &given, const Environment &env, c
     // Browse folder. The companion programs are 32-bit programs, so look
     // where a 32-bit program looks, then in the native view. A value that
     // exists in the 32-bit view decides, even when it cannot be read.
-    std::vector<RegistryView> views{RegistryView::Bits32};
-    if (host.registry->hasSeparate32BitView())
-        views.push_back(RegistryView::Native);
-    FoundText companions;
-    for (const RegistryView view : views) {
-        companions = lookUpText(*host.registry, RootKey::LocalMachine, view, {"software", "Brossel"}, "Path",
-                            state.errors);
-        if (companions.exists)
-            break;
-    }
-    if (companions.text) {
-        state.browseFolder = host.paths->hostPathFor(*companions.text);
-    } else {
-        // This program's own folder holds no add-ons, the system's program
-        // folders do; the own folder only when there are none.
-        state.browseFolder = env.programFile().parent_path();
-        for (const std::filesystem::path &folder : host.programFolders) {
-            std::error_code ignored;
-            if (std::filesystem::is_directory(folder, ignored)) {
-                state.browseFolder = folder;
-                break;
-            }
-        }
-    }
+    if (request.browseFolder)
+        state.browseFolder = browseFolderOf(host, env, state.errors);
 
     // A known simulator's list stands in for a named one; what cannot be
     // found is reported and the designed list is opened.

@@ -41,6 +41,9 @@ struct LaunchRequest {
     std::string namedFile;  // the list named on the command line, as given; empty: the settings folder's
     std::string simulator;  // "--sim ID": that known location's list instead; empty: none
     bool choose = false;    // "--choose": ask which list to open (see ListChoice.h)
+    // Where the browse dialog starts (browseFolder) is looked up, in the
+    // machine's registry; the command line's verbs on a list do without.
+    bool browseFolder = true;
 };
 
 // FILE is the first non-empty argument that is not "-d"; "--sim ID" in its
