@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "document/AddonBlocks.h"
+#include "document/AtomicFile.h"
 #include "document/Vocabulary.h"
 #include "host/ShellFolders.h"
 
@@ -173,20 +174,21 @@ StarterDeploy deployStarter(const fs::path &own, const fs::path &target)
             return result;
         }
     }
-    if (!error)
-        fs::create_directories(target.parent_path(), error);
-    fs::path fresh = target;
-    fresh += ".new";
-    if (!error)
-        fs::copy_file(own, fresh, fs::copy_options::overwrite_existing, error);
-    if (!error)
-        fs::last_write_time(fresh, ours, error);
-    if (!error)
-        fs::rename(fresh, target, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(fresh, ignored);
-        result.error = "cannot copy " + own.string() + " to " + target.string() + ": " + error.message();
+    // Written as Pellugo's own files beside a list are: whole or not at
+    // all, and, made by an administrator in a user's prefix, that user's,
+    // so that the user's own starter can write its log beside it and a
+    // later Pellugo of that user can replace it.
+    try {
+        if (error)
+            throw FileWriteError(error.message());
+        createFolders(target.parent_path());
+        AtomicFile copy(target, Durability::Relaxed, Links::Replace, Keeper::Pellugo);
+        copy.write(fileBytes(own));
+        copy.commit();
+        fs::last_write_time(target, ours, error);
+        error.clear();
+    } catch (const std::exception &failure) {
+        result.error = "cannot copy " + own.string() + " to " + target.string() + ": " + failure.what();
         if (there)
             result.outcome = StarterDeploy::Outcome::KeptOlder;
         return result;

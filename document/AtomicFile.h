@@ -37,6 +37,13 @@ enum class Keeper {
               // a copy another user's run left never blocks a later writer
 };
 
+// Makes `folder` and every folder above it that is missing. Run by an
+// administrator in a user's folder, each new folder is that user's (the
+// owner of the folder it is made in), as the files AtomicFile makes there
+// are, so that the user's own programs can write in it later. Throws
+// FileWriteError naming the folder that could not be made.
+void createFolders(const std::filesystem::path &folder);
+
 // A new version of a file, written to a temporary file beside it and renamed
 // over it by commit(). Until then the old file stays as it was; a version
 // that is never committed is removed. Something other than a regular file in

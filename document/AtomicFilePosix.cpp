@@ -125,6 +125,25 @@ AtomicFile::AtomicFile(const fs::path &file, Durability durability, Links links,
     }
 }
 
+void createFolders(const fs::path &folder)
+{
+    std::error_code error;
+    if (folder.empty() || fs::is_directory(folder, error))
+        return;
+    const fs::path parent = folder.parent_path();
+    if (parent != folder)
+        createFolders(parent);
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        const int reason = errno;
+        throw FileWriteError("Cannot make the folder \"" + pathText(folder) + "\": " + systemReason(reason));
+    }
+    if (struct stat owner {}; ::geteuid() == 0 && ::stat((parent.empty() ? fs::path(".") : parent).c_str(), &owner) == 0) {
+        // Failing that, the folder is still there; only its owner differs.
+        if (::chown(folder.c_str(), owner.st_uid, owner.st_gid) != 0)
+            errno = 0;
+    }
+}
+
 AtomicFile::~AtomicFile()
 {
     if (m_committed)

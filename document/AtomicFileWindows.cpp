@@ -92,6 +92,15 @@ AtomicFile::AtomicFile(const fs::path &file, Durability durability, Links links,
     fail("cannot create a file in \"" + pathText(folder) + "\": " + systemReason(error));
 }
 
+void createFolders(const fs::path &folder)
+{
+    // A new folder takes the security of the folder it is made in.
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error)
+        throw FileWriteError("Cannot make the folder \"" + pathText(folder) + "\": " + error.message());
+}
+
 AtomicFile::~AtomicFile()
 {
     if (m_committed)

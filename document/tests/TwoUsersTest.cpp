@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "document/AtomicFile.h"
 #include "document/ListLock.h"
 #include "document/SideCopies.h"
 #include "document/tests/support/TempFolder.h"
@@ -72,6 +73,23 @@ protected:
     const fs::path home = m_folder / "home";
     const fs::path list = home / "exe.xml";
 };
+
+// Folders an administrator's run makes in a user's folder (the starter's
+// in Local AppData) are the user's, whose own programs write in them later.
+TEST_F(TwoUsers, FoldersAnAdministratorMakesAreTheUsers)
+{
+    const fs::path made = home / "AppData" / "Local" / "Pellugo";
+    createFolders(made);
+    EXPECT_EQ(ownerOf(home / "AppData"), Nobody);
+    EXPECT_EQ(ownerOf(made), Nobody);
+    EXPECT_EQ(asNobody([&] {
+                  AtomicFile log(made / "starts.log", Durability::Relaxed, Links::Replace, Keeper::Pellugo);
+                  log.write("started\n");
+                  log.commit();
+                  return true;
+              }),
+              0);
+}
 
 TEST_F(TwoUsers, WhatAnAdministratorsRunLeftNeverBlocksTheUsersWriter)
 {
