@@ -346,6 +346,10 @@ void AccessibilityTest::mnemonics()
     QVERIFY(run.showActive());
     run.click("Launch.Addon/Path");
     form.Edit1->setFocus();
+    // The letters go to the window that holds the focus: under Wine the
+    // window may take a moment to hold it again after the click.
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form.Edit1));
 
     alt(0);  // from the value field
     QTRY_COMPARE(run.entries().roots().size(), std::size_t(6));
