@@ -109,15 +109,7 @@ int runAddBlocks(const StartupState &state, const EditRequest &request, std::ost
         return 0;
     };
 
-    ListWrite how;
-    how.file = state.launchFile;
-    how.start = state.values;
-    how.windowsName = state.launchFileWindowsName;
-    how.opening = {request.repair ? OnDamage::Repair : OnDamage::Refuse, true};
-    how.hint = request.repair ? RepairHint::Repairing : RepairHint::RepairFlag;
-    how.dryRun = request.dryRun;
-    how.onlyChanges = true;
-    return writeList(how, change, out, request.dryRun ? err : out, err);
+    return writeBlockChange(state, request, true, change, out, err);
 }
 
 } // namespace pellugo

@@ -291,16 +291,22 @@ int runEdit(const StartupState &state, const EditRequest &request, std::ostream 
         return 0;
     };
 
+    return writeBlockChange(state, given, given.verb == "add", change, out, err);
+}
+
+int writeBlockChange(const StartupState &state, const EditRequest &request, bool newIfMissing,
+                     const ListChange &change, std::ostream &out, std::ostream &err)
+{
     ListWrite how;
     how.file = state.launchFile;
     how.start = state.values;
     how.windowsName = state.launchFileWindowsName;
-    how.opening = {given.repair ? OnDamage::Repair : OnDamage::Refuse, given.verb == "add"};
-    how.hint = given.repair ? RepairHint::Repairing : RepairHint::RepairFlag;
-    how.dryRun = given.dryRun;
+    how.opening = {request.repair ? OnDamage::Repair : OnDamage::Refuse, newIfMissing};
+    how.hint = request.repair ? RepairHint::Repairing : RepairHint::RepairFlag;
+    how.dryRun = request.dryRun;
     how.onlyChanges = true;
     // With the list on standard output, what was done goes beside it.
-    return writeList(how, change, out, given.dryRun ? err : out, err);
+    return writeList(how, change, out, request.dryRun ? err : out, err);
 }
 
 EditRequest editRequestOf(const CommandLine &line, std::istream &in)

@@ -12,6 +12,7 @@
 #include "document/AddonBlocks.h"
 #include "addons/StartOptions.h"
 #include "cli/CommandLine.h"
+#include "cli/ListFile.h"
 #include "startup/Startup.h"
 
 namespace pellugo {
@@ -62,6 +63,13 @@ int runList(const StartupState &state, bool json, std::ostream &out, std::ostrea
 // 2 for a wrong request or a list that cannot be read or is damaged (unless
 // `repair`).
 int runEdit(const StartupState &state, const EditRequest &request, std::ostream &out, std::ostream &err);
+
+// Saves `state.launchFile` with `change` as every block verb saves it: the
+// repair `request` asks for, its dry run (the list on `out`, the report on
+// `err`), and only when the entries changed; `newIfMissing`: a missing list
+// starts from the header block. Returns writeList's exit status.
+int writeBlockChange(const StartupState &state, const EditRequest &request, bool newIfMissing,
+                     const ListChange &change, std::ostream &out, std::ostream &err);
 
 // `start-options`: sets the start options of the exe.xml blocks SELECTOR
 // picks, which become starter blocks, or with `plain` makes them plain
