@@ -208,6 +208,7 @@ Qt::ItemFlags EntryModel::flags(const QModelIndex &index) const
 
 void EntryModel::setValue(const Item &item, std::string value)
 {
+    emit aboutToChange();
     m_tree.setValue(item, std::move(value));
     const QModelIndex row = indexOf(item);
     emit dataChanged(row, row, {Qt::AccessibleDescriptionRole});
@@ -219,6 +220,7 @@ void EntryModel::setValue(const Item &item, std::string value)
 
 std::string EntryModel::applyChosenFile(const Item &path, std::string_view windowsPath)
 {
+    emit aboutToChange();
     std::string chosen = pellugo::applyChosenFile(m_tree, path, windowsPath);
     if (path.parent() && isAddonBlock(*path.parent()))
         addonNameChanged(path.parent());
@@ -234,6 +236,7 @@ void EntryModel::addonNameChanged(const Item *block)
 
 Item &EntryModel::appendAddonBlock(Mode mode)
 {
+    emit aboutToChange();
     // The block arrives as one new root row that already has its children.
     const int row = static_cast<int>(m_tree.roots().size());
     beginInsertRows({}, row, row);
@@ -244,6 +247,7 @@ Item &EntryModel::appendAddonBlock(Mode mode)
 
 void EntryModel::appendHeaderBlock(std::string_view launchFileName)
 {
+    emit aboutToChange();
     const int first = static_cast<int>(m_tree.roots().size());
     beginInsertRows({}, first, first + 3);
     addHeaderBlock(m_tree, launchFileName);
@@ -252,6 +256,7 @@ void EntryModel::appendHeaderBlock(std::string_view launchFileName)
 
 void EntryModel::remove(Item &item)
 {
+    emit aboutToChange();
     const QModelIndex parentIndex = item.parent() ? indexOf(*item.parent()) : QModelIndex();
     const int row = static_cast<int>(item.row());
     beginRemoveRows(parentIndex, row, row);
@@ -264,6 +269,7 @@ void EntryModel::clear()
 {
     if (m_tree.empty())
         return;
+    emit aboutToChange();
     // Removing rows, rather than resetting the model, lets the view report
     // the lost selection like any other change of it.
     beginRemoveRows({}, 0, static_cast<int>(m_tree.roots().size()) - 1);
@@ -274,6 +280,7 @@ void EntryModel::clear()
 
 void EntryModel::rebuild(const std::function<void(EntryTree &)> &fill)
 {
+    emit aboutToChange();
     beginResetModel();
     dropFindings();
     try {

@@ -88,6 +88,11 @@ public:
     // Runs `fill`, which may rebuild the tree in any way, as one model reset.
     void rebuild(const std::function<void(EntryTree &)> &fill);
 
+signals:
+    // Each change of the entry tree above is about to be made: the tree is
+    // still as it was.
+    void aboutToChange();
+
 private:
     // How a starter or cmd.exe START block starts its program, in words; empty for others.
     [[nodiscard]] std::string startOf(const Item &item) const;

@@ -215,6 +215,11 @@ TForm1::TForm1(StartupSteps startup, Dialogs &dialogs, QWidget *parent, ReopenSt
     };
     connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, nameSelected);
     connect(m_model, &QAbstractItemModel::dataChanged, this, nameSelected);
+    // The tree as the file holds it, kept from just before its first change.
+    connect(m_model, &EntryModel::aboutToChange, this, [this] {
+        if (!m_savedLayout)
+            m_savedLayout = currentLayout();
+    });
     m_runWatch = new RunWatch(
         [this](const ProcessView &view, const ProcessSource &source) { guarded([&] { showRunning(view, source); }); },
         this);
@@ -338,6 +343,8 @@ bool TForm1::readingList() const
 void TForm1::showOpenedList(ListReader::Opened &read, bool beside)
 {
     m_state.values = read.state.values;
+    // Opening is no change to keep the tree from before for.
+    m_savedLayout.emplace();
     m_model->rebuild([&](EntryTree &entries) {
         entries.swap(read.tree);
         m_opened = std::move(read.opened);
@@ -357,10 +364,11 @@ void TForm1::showOpenedList(ListReader::Opened &read, bool beside)
     // stays hidden until an item is chosen, as the window is designed.
     if (!m_entries.empty())
         tree->selectionModel()->setCurrentIndex(m_model->indexOf(m_entries.itemAt(0)), QItemSelectionModel::NoUpdate);
-    // The tree as opened, to tell edits from it; recovered entries are not
-    // in the file yet. A new list from the header block holds nothing the
-    // user would miss until something is changed in it.
-    m_savedLayout = currentLayout();
+    // The tree as opened is laid out only once something is to change in
+    // it, to tell edits from it; recovered entries are not in the file yet.
+    // A new list from the header block holds nothing the user would miss
+    // until something is changed in it.
+    m_savedLayout.reset();
     m_fileDiffers = m_opened.state == OpenedList::State::Recovered;
     if (!m_opened.backupError.empty())
         showFailure(q(m_opened.backupError));
@@ -1055,7 +1063,7 @@ bool TForm1::askToSave()
 
 bool TForm1::hasUnsavedChanges() const
 {
-    return m_fileDiffers || currentLayout() != m_savedLayout;
+    return m_fileDiffers || (m_savedLayout && currentLayout() != *m_savedLayout);
 }
 
 std::unique_ptr<ListLock> TForm1::waitForWritersTurn()
@@ -1101,7 +1109,7 @@ bool TForm1::saveList()
             attempt = saveLaunchList(m_entries, m_state, m_opened, *lock, overwrite);
         }
         if (attempt.saved) {
-            m_savedLayout = currentLayout();
+            m_savedLayout.reset();
             m_fileDiffers = false;
             if (attempt.otherNames > 0)
                 m_dialogs.message(this, q(otherNamesMessage(m_state.texts, attempt.otherNames)));

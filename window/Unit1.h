@@ -229,10 +229,11 @@ private:
     // The list as it was when the desktop session got leave to end; the
     // close that follows needs no second question while it is unchanged.
     std::string m_sessionAnsweredFor;
-    // The tree in the saved layout as it was opened or last saved, and
-    // whether the file holds something else all the same (recovered
-    // entries not yet written).
-    std::string m_savedLayout;
+    // The tree in the saved layout as it was opened or last saved, taken
+    // just before its first change since (nothing: unchanged), and whether
+    // the file holds something else all the same (recovered entries not yet
+    // written).
+    std::optional<std::string> m_savedLayout;
     bool m_fileDiffers = false;
 };
 
