@@ -1,5 +1,6 @@
 #include "host/WineRegistry.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -175,6 +176,55 @@ std::optional<std::u16string> parseEscaped(std::string_view line, std::size_t &p
     return out;
 }
 
+// The same as UTF-8, up to the first NUL. Wine writes most names and texts
+// as plain ASCII with at most a doubled backslash or an escaped quote or
+// bracket; those are taken as they stand, the rest through the full decoder.
+std::optional<std::string> parseEscapedUtf8(std::string_view line, std::size_t &pos, char endChar)
+{
+    std::string out;
+    for (std::size_t at = pos; at < line.size(); ++at) {
+        char c = line[at];
+        if (c == endChar) {
+            pos = at + 1;
+            return out;
+        }
+        if (c == '\\') {
+            const char next = at + 1 < line.size() ? line[at + 1] : '\0';
+            if (next != '\\' && next != '"' && next != '[' && next != ']')
+                break;
+            c = next;
+            ++at;
+        } else if (c == '\0' || static_cast<unsigned char>(c) >= 0x80) {
+            break;
+        }
+        out += c;
+    }
+    const std::optional<std::u16string> units = parseEscaped(line, pos, endChar);
+    if (!units)
+        return std::nullopt;
+    return utf8UpToNul(*units);
+}
+
+// A key's path as the hive keeps it: lower-cased, joined by single
+// backslashes, empty names dropped.
+std::string keyPathOf(std::string_view path)
+{
+    std::string key;
+    key.reserve(path.size());
+    bool separate = false;
+    for (const char c : path) {
+        if (c == '\\') {
+            separate = !key.empty();
+            continue;
+        }
+        if (separate)
+            key += '\\';
+        separate = false;
+        key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return key;
+}
+
 // Key names of a path, lower-cased, empty names dropped.
 std::vector<std::string> splitKeyPath(std::string_view path)
 {
@@ -263,11 +313,11 @@ std::optional<RegistryHive::Value> parseData(std::string_view data, const std::v
     }
     if (stringType) {
         std::size_t pos = 1;
-        const std::optional<std::u16string> text = parseEscaped(data, pos, '"');
+        std::optional<std::string> text = parseEscapedUtf8(data, pos, '"');
         if (!text)
             return std::nullopt;
         value.type = *stringType;
-        value.text = utf8UpToNul(*text);
+        value.text = std::move(*text);
         return value;
     }
 
@@ -311,44 +361,53 @@ std::optional<RegistryHive::Value> parseData(std::string_view data, const std::v
 
 RegistryHive RegistryHive::parse(std::string_view fileText)
 {
+    return parseText(std::string(fileText));
+}
+
+RegistryHive RegistryHive::parseText(std::string text)
+{
     RegistryHive hive;
-    const std::vector<std::string_view> lines = splitLines(fileText);
-    if (lines.empty() || trimRight(lines[0]) != Header)
+    const std::string_view all = text;
+    const auto lineEnd = [&](std::size_t begin) {
+        const std::size_t end = all.find('\n', begin);
+        return end == std::string_view::npos ? all.size() : end;
+    };
+    const auto lineAt = [&](std::size_t begin, std::size_t end) {
+        std::string_view line = all.substr(begin, end - begin);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        return line;
+    };
+    std::size_t begin = 0;
+    std::size_t end = lineEnd(0);
+    if (all.empty() || trimRight(lineAt(0, end)) != Header)
         return hive;
 
-    Values *key = nullptr;  // the section the value lines belong to
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::string_view line = trimLeft(lines[i]);
-        if (line.empty() || line[0] == ';')
-            continue;
-        if (line[0] == '#') {
-            if (line.starts_with("#arch="))
-                hive.m_win64 = trimRight(line.substr(6)) == "win64";
-            continue;
-        }
-        if (line[0] == '[') {
+    std::vector<Lines> *key = nullptr;  // the section the value lines belong to
+    Lines section;
+    while (end < all.size()) {
+        begin = end + 1;
+        end = lineEnd(begin);
+        const std::string_view line = trimLeft(lineAt(begin, end));
+        if (line.starts_with("#arch=")) {
+            hive.m_win64 = trimRight(line.substr(6)) == "win64";
+        } else if (line.starts_with('[')) {
+            if (key) {
+                section.end = begin;
+                key->push_back(section);
+            }
             std::size_t pos = 1;
-            const std::optional<std::u16string> path = parseEscaped(line, pos, ']');
+            const std::optional<std::string> path = parseEscapedUtf8(line, pos, ']');
             // Values below a broken section line must not land in the key before it.
-            key = path ? &hive.addKey(splitKeyPath(utf8UpToNul(*path))) : nullptr;
-            continue;
+            key = path ? &hive.addKey(keyPathOf(*path)) : nullptr;
+            section.begin = std::min(end + 1, all.size());
         }
-        if (!key || (line[0] != '"' && line[0] != '@'))
-            continue;
-
-        std::size_t pos = 1;
-        std::string name;
-        if (line[0] == '"') {
-            const std::optional<std::u16string> escaped = parseEscaped(line, pos, '"');
-            if (!escaped)
-                continue;
-            name = utf8UpToNul(*escaped);
-        }
-        if (pos >= line.size() || line[pos] != '=')
-            continue;
-        if (std::optional<Value> value = parseData(line.substr(pos + 1), lines, i))
-            (*key)[lowerAZ(name)] = std::move(*value);
     }
+    if (key) {
+        section.end = all.size();
+        key->push_back(section);
+    }
+    hive.m_text = std::move(text);
     return hive;
 }
 
@@ -361,32 +420,66 @@ RegistryHive RegistryHive::load(const std::filesystem::path &file)
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return {};
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return parse(text);
+    std::string text;
+    char piece[64 * 1024];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0)
+        text.append(piece, static_cast<std::size_t>(in.gcount()));
+    return parseText(std::move(text));
 }
 
-RegistryHive::Values &RegistryHive::addKey(const std::vector<std::string> &names)
+std::vector<RegistryHive::Lines> &RegistryHive::addKey(std::string path)
 {
-    // The keys above a section exist even without sections of their own.
-    for (std::size_t count = 1; count < names.size(); ++count)
-        m_keys.try_emplace(joinKeyPath(names, count));
-    return m_keys[joinKeyPath(names, names.size())];
+    // The keys above a section exist even without sections of their own;
+    // most of them are known already.
+    for (std::size_t end = path.find('\\'); end != std::string::npos; end = path.find('\\', end + 1)) {
+        const std::string_view above = std::string_view(path).substr(0, end);
+        if (!m_keys.contains(above))
+            m_keys.emplace(std::string(above), std::vector<Lines>());
+    }
+    return m_keys[std::move(path)];
 }
 
 bool RegistryHive::hasKey(std::string_view path) const
 {
-    const std::vector<std::string> names = splitKeyPath(path);
-    return names.empty() || m_keys.contains(joinKeyPath(names, names.size()));
+    const std::string key = keyPathOf(path);
+    return key.empty() || m_keys.contains(key);
 }
 
-const RegistryHive::Value *RegistryHive::findValue(std::string_view path, std::string_view name) const
+std::optional<RegistryHive::Value> RegistryHive::findValue(std::string_view path, std::string_view name) const
 {
-    const std::vector<std::string> names = splitKeyPath(path);
-    const auto key = m_keys.find(joinKeyPath(names, names.size()));
+    const auto key = m_keys.find(keyPathOf(path));
     if (key == m_keys.end())
-        return nullptr;
-    const auto value = key->second.find(lowerAZ(name));
-    return value == key->second.end() ? nullptr : &value->second;
+        return std::nullopt;
+    const std::string wanted = lowerAZ(name);
+    std::optional<Value> found;
+    for (const Lines &section : key->second) {
+        const std::vector<std::string_view> lines =
+            splitLines(std::string_view(m_text).substr(section.begin, section.end - section.begin));
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string_view line = trimLeft(lines[i]);
+            if (line.empty() || (line[0] != '"' && line[0] != '@'))
+                continue;
+            std::size_t pos = 1;
+            std::string valueName;
+            if (line[0] == '"') {
+                std::optional<std::string> escaped = parseEscapedUtf8(line, pos, '"');
+                if (!escaped)
+                    continue;
+                valueName = std::move(*escaped);
+            }
+            if (pos >= line.size() || line[pos] != '=')
+                continue;
+            const std::string_view data = line.substr(pos + 1);
+            if (lowerAZ(valueName) == wanted) {
+                if (std::optional<Value> value = parseData(data, lines, i))
+                    found = std::move(value);
+            } else if (data.starts_with("hex")) {
+                // Read only to step over the lines it continues on.
+                (void)parseData(data, lines, i);
+            }
+        }
+    }
+    return found;
 }
 
 namespace {
@@ -412,11 +505,11 @@ public:
         m_opened = true;
     }
 
-    [[nodiscard]] bool hasValue(std::string_view name) const override { return find(name) != nullptr; }
+    [[nodiscard]] bool hasValue(std::string_view name) const override { return find(name).has_value(); }
 
     [[nodiscard]] std::string readText(std::string_view name) const override
     {
-        const RegistryHive::Value *value = find(name);
+        const std::optional<RegistryHive::Value> value = find(name);
         if (!value)
             throw RegistryError(missingValueMessage(name));
         if ((value->type != RegistryHive::TypeString && value->type != RegistryHive::TypeExpandString))
@@ -425,10 +518,10 @@ public:
     }
 
 private:
-    [[nodiscard]] const RegistryHive::Value *find(std::string_view name) const
+    [[nodiscard]] std::optional<RegistryHive::Value> find(std::string_view name) const
     {
         if (!m_opened)
-            return nullptr;
+            return std::nullopt;
         return m_hive.findValue(joinKeyPath(m_path, m_path.size()), name);
     }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,8 +17,10 @@
 
 namespace pellugo {
 
-// One registry file, parsed. Names are kept lower-cased (letters A to Z),
-// so lookups ignore case.
+// One registry file. Its sections are found when it is read, with their
+// key names lower-cased (letters A to Z), so lookups ignore case; a value is
+// read from its line when it is looked up: a lookup asks for few of the
+// thousands a file holds.
 class RegistryHive {
 public:
     // Value types as Windows numbers them.
@@ -45,14 +48,27 @@ public:
     // one. `path` holds key names joined by backslashes.
     [[nodiscard]] bool hasKey(std::string_view path) const;
 
-    // The value `name` ("" for the default value) of the key at `path`.
-    [[nodiscard]] const Value *findValue(std::string_view path, std::string_view name) const;
+    // The value `name` ("" for the default value) of the key at `path`:
+    // the last readable one of that name in the key's sections.
+    [[nodiscard]] std::optional<Value> findValue(std::string_view path, std::string_view name) const;
 
 private:
-    using Values = std::unordered_map<std::string, Value>;
-    Values &addKey(const std::vector<std::string> &names);
+    // The value lines of one section: bytes [begin, end) of the text.
+    struct Lines {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+    static RegistryHive parseText(std::string text);
+    std::vector<Lines> &addKey(std::string path);
 
-    std::unordered_map<std::string, Values> m_keys;  // by lower-cased path
+    // Looks keys up by a view of their path, with no copy of it.
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+    };
+
+    std::string m_text;
+    std::unordered_map<std::string, std::vector<Lines>, PathHash, std::equal_to<>> m_keys;  // by lower-cased path
     bool m_win64 = false;
 };
 

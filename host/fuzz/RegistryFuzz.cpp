@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                              "software\\brossel", "Software\\Wow6432Node\\Brossel", "Software"}) {
         (void)hive.hasKey(path);
         for (const char *name : {"AppData", "Path", ""}) {
-            if (const auto *value = hive.findValue(path, name)) {
+            if (const auto value = hive.findValue(path, name)) {
                 const bool isString = value->type == pellugo::RegistryHive::TypeString
                     || value->type == pellugo::RegistryHive::TypeExpandString;
                 if (isString && !isValidUtf8(value->text))

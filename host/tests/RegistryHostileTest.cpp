@@ -1,6 +1,7 @@
 // Broken and oversized registry files: the reader skips what it cannot read
 // and still finds what it can.
 
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ const std::string Good = "[Software\\\\Brossel] 1700000000\n\"Path\"=\"C:\\\\Bro
 
 std::string pathOf(const RegistryHive &hive)
 {
-    const RegistryHive::Value *value = hive.findValue("Software\\Brossel", "Path");
+    const std::optional<RegistryHive::Value> value = hive.findValue("Software\\Brossel", "Path");
     return value ? value->text : "<absent>";
 }
 
@@ -56,7 +57,7 @@ TEST(BrokenRegistryFiles, TenMegabytesOfValuesAreRead)
     text += Good;
     const RegistryHive hive = RegistryHive::parse(text);
     EXPECT_EQ(pathOf(hive), "C:\\Brossel");
-    ASSERT_NE(hive.findValue("Software\\Big", "Value0"), nullptr);
+    ASSERT_NE(hive.findValue("Software\\Big", "Value0"), std::nullopt);
     EXPECT_EQ(hive.findValue("Software\\Big", "Value0")->text, filler);
 }
 

@@ -34,16 +34,16 @@ TEST_P(RegistryValueTest, ParsesOrSkipsTheLine)
     const ValueCase &row = GetParam();
     const RegistryHive hive = RegistryHive::parse(std::string(Header) + "[Software\\\\Test] 1700000000\n#time=1da\n"
                                                   + row.line + "\n\"after\"=\"ok\"\n");
-    const RegistryHive::Value *value = hive.findValue("Software\\Test", "v");
+    const std::optional<RegistryHive::Value> value = hive.findValue("Software\\Test", "v");
     if (!row.type) {
-        EXPECT_EQ(value, nullptr);
+        EXPECT_EQ(value, std::nullopt);
     } else {
-        ASSERT_NE(value, nullptr);
+        ASSERT_NE(value, std::nullopt);
         EXPECT_EQ(value->type, *row.type);
         EXPECT_EQ(value->text, row.text);
     }
-    const RegistryHive::Value *after = hive.findValue("Software\\Test", "after");
-    ASSERT_NE(after, nullptr);
+    const std::optional<RegistryHive::Value> after = hive.findValue("Software\\Test", "after");
+    ASSERT_NE(after, std::nullopt);
     EXPECT_EQ(after->text, "ok");
 }
 
@@ -91,12 +91,12 @@ TEST(RegistryHiveTest, KeysExistAboveSectionsAndCompareWithoutCase)
     EXPECT_TRUE(hive.hasKey("SOFTWARE\\Microsoft\\windows\\currentversion"));
     EXPECT_TRUE(hive.hasKey("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"));
     EXPECT_FALSE(hive.hasKey("Software\\Microsoft\\Windows\\CurrentVersion\\Shell Folders"));
-    const RegistryHive::Value *value = hive.findValue("software\\microsoft\\windows\\currentversion\\explorer\\SHELL "
+    const std::optional<RegistryHive::Value> value = hive.findValue("software\\microsoft\\windows\\currentversion\\explorer\\SHELL "
                                                       "FOLDERS",
                                                       "APPDATA");
-    ASSERT_NE(value, nullptr);
+    ASSERT_NE(value, std::nullopt);
     EXPECT_EQ(value->text, "C:\\users\\pilot\\AppData\\Roaming");
-    ASSERT_NE(hive.findValue("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", ""), nullptr);
+    ASSERT_NE(hive.findValue("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", ""), std::nullopt);
     EXPECT_TRUE(hive.is64Bit());
 }
 
@@ -113,12 +113,35 @@ TEST(RegistryHiveTest, SkipsWhatIsNotAValueOfAGoodSection)
                                                   "[Broken\\\\Section 1\r\n"
                                                   "\"lost\"=\"not in Good\"\r\n");
     EXPECT_FALSE(hive.is64Bit());
-    EXPECT_EQ(hive.findValue("", "early"), nullptr);
-    ASSERT_NE(hive.findValue("good\\br[ack]et", "indented"), nullptr);
-    ASSERT_NE(hive.findValue("Good\\Br[ack]et", "crlf"), nullptr);
+    EXPECT_EQ(hive.findValue("", "early"), std::nullopt);
+    ASSERT_NE(hive.findValue("good\\br[ack]et", "indented"), std::nullopt);
+    ASSERT_NE(hive.findValue("Good\\Br[ack]et", "crlf"), std::nullopt);
     EXPECT_EQ(hive.findValue("Good\\Br[ack]et", "crlf")->text, "kept");
-    EXPECT_EQ(hive.findValue("Good\\Br[ack]et", "lost"), nullptr);
+    EXPECT_EQ(hive.findValue("Good\\Br[ack]et", "lost"), std::nullopt);
     EXPECT_FALSE(hive.hasKey("Broken"));
+}
+
+// Values are read when they are looked up: what is found must be what a
+// reading of the whole file in order would leave.
+TEST(RegistryHiveTest, AKeyWrittenTwiceHoldsBothSectionsAndTheLaterValueWins)
+{
+    const RegistryHive hive = RegistryHive::parse(std::string(Header) + R"([Software\\A] 1
+"only"="first"
+"both"="old"
+"Bin"=hex:01,\
+  02
+[Software\\B] 2
+"both"="other key"
+[software\\a] 3
+"BOTH"="new"
+"both"=weird:1
+)");
+    ASSERT_NE(hive.findValue("Software\\A", "only"), std::nullopt);
+    EXPECT_EQ(hive.findValue("Software\\A", "only")->text, "first");
+    ASSERT_NE(hive.findValue("Software\\A", "both"), std::nullopt);
+    EXPECT_EQ(hive.findValue("Software\\A", "both")->text, "new");
+    EXPECT_EQ(hive.findValue("Software\\B", "both")->text, "other key");
+    EXPECT_EQ(hive.findValue("Software\\A", "Bin")->type, RegistryHive::TypeBinary);
 }
 
 #ifndef _WIN32
@@ -141,8 +164,8 @@ TEST(RegistryHiveTest, TextWithoutHeaderHoldsNoKeys)
 TEST(RegistryHiveTest, ContinuationAtEndOfFileDropsOnlyThatValue)
 {
     const RegistryHive hive = RegistryHive::parse(std::string(Header) + "[K]\n\"a\"=\"1\"\n\"v\"=hex:01,\\\n");
-    EXPECT_NE(hive.findValue("K", "a"), nullptr);
-    EXPECT_EQ(hive.findValue("K", "v"), nullptr);
+    EXPECT_NE(hive.findValue("K", "a"), std::nullopt);
+    EXPECT_EQ(hive.findValue("K", "v"), std::nullopt);
 }
 
 // The chain semantics: relative opens, failed opens changing nothing, the
