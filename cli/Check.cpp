@@ -87,7 +87,7 @@ void warn(const std::string &file, const EntryTree &tree, const DocumentValues &
     // The simulator's own file names say which list it is, as for the editor.
     const fs::path list = pathFromUtf8(file);
     const Mode mode = options.dllMode || isDllListName(pathText(list.filename())) ? Mode::Dll : Mode::Exe;
-    const HostSystem host = openHostSystem(env, mode);
+    const HostSystem host = openHostSystemOfList(env.currentFolder() / list, env, mode);
     std::vector<std::string> registryErrors;
     const JudgeContext context = judgeContextOf(&host, list, mode, false, options.simulator, registryErrors);
     for (const std::string &error : registryErrors)

@@ -41,6 +41,13 @@ struct HostSystem {
 // when that folder is not a Wine prefix.
 [[nodiscard]] HostSystem openHostSystem(const Environment &env, Mode mode = Mode::Exe);
 
+// The system of the list at the host path `list`. Linux: when no variable
+// names a prefix and the list lies in a Wine prefix (prefixOfList), that
+// prefix, found without a search: its lists and programs are that prefix's,
+// whichever prefix a search would choose. Else openHostSystem(env, mode).
+[[nodiscard]] HostSystem openHostSystemOfList(const std::filesystem::path &list, const Environment &env,
+                                              Mode mode = Mode::Exe);
+
 // A system to list and its name: "windows", or the Wine prefix's host path.
 struct ListedSystem {
     std::string name;

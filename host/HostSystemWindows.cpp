@@ -19,6 +19,12 @@ HostSystem openHostSystem(const Environment &env, Mode mode)
     return host;
 }
 
+HostSystem openHostSystemOfList(const std::filesystem::path &list, const Environment &env, Mode mode)
+{
+    (void)list;
+    return openHostSystem(env, mode);
+}
+
 bool HostSystem::findsPrograms() const
 {
     return true;

@@ -33,14 +33,11 @@ private:
     const Environment &m_env;
 };
 
-} // namespace
-
-HostSystem openHostSystem(const Environment &env, Mode mode)
+// The system of the prefix `search` settled on.
+HostSystem hostOf(PrefixSearch search, const Environment &env)
 {
     HostSystem host;
-    // WINEPREFIX wins over STEAM_COMPAT_DATA_PATH, which wins over the
-    // search: a variable names the prefix the user or Steam means.
-    host.prefixSearch = findWinePrefix(env, mode);
+    host.prefixSearch = std::move(search);
     const fs::path &prefix = host.prefixSearch.prefix;
     std::error_code ignored;
     if (fs::is_directory(prefix, ignored)) {
@@ -63,6 +60,30 @@ HostSystem openHostSystem(const Environment &env, Mode mode)
         host.registry = std::make_shared<WineRegistry>(RegistryHive(), RegistryHive());
     host.paths = std::make_shared<WinePaths>(prefix, env.currentFolder());
     return host;
+}
+
+} // namespace
+
+HostSystem openHostSystem(const Environment &env, Mode mode)
+{
+    // WINEPREFIX wins over STEAM_COMPAT_DATA_PATH, which wins over the
+    // search: a variable names the prefix the user or Steam means.
+    return hostOf(findWinePrefix(env, mode), env);
+}
+
+HostSystem openHostSystemOfList(const fs::path &list, const Environment &env, Mode mode)
+{
+    if (!namedPrefixOf(env)) {
+        // The search reads every candidate's registry and follows its
+        // folders; a list in a prefix says which one it is.
+        if (const std::optional<fs::path> prefix = prefixOfList(list); prefix && prefixFaultOf(*prefix) == PrefixFault::None) {
+            PrefixSearch search;
+            search.source = PrefixSource::List;
+            search.prefix = *prefix;
+            return hostOf(std::move(search), env);
+        }
+    }
+    return openHostSystem(env, mode);
 }
 
 bool HostSystem::findsPrograms() const

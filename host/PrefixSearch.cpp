@@ -109,6 +109,8 @@ std::string_view sourceName(PrefixSource source)
         return "WINEPREFIX";
     case PrefixSource::SteamCompatData:
         return "STEAM_COMPAT_DATA_PATH";
+    case PrefixSource::List:
+        return "list";
     case PrefixSource::Search:
         break;
     }

@@ -22,8 +22,9 @@ namespace pellugo {
 // The simulator's Steam app id, the name of its folder below compatdata.
 inline constexpr std::string_view SimulatorAppId = "314160";
 
-// What named the prefix in use.
-enum class PrefixSource { WinePrefix, SteamCompatData, Search };
+// What named the prefix in use: a variable, the search, or the list opened,
+// which lies in it.
+enum class PrefixSource { WinePrefix, SteamCompatData, Search, List };
 
 // Why a folder is not a Wine prefix.
 enum class PrefixFault { None, Missing, NotAFolder, NoDriveC, NoRegistryFile };
@@ -31,7 +32,7 @@ enum class PrefixFault { None, Missing, NotAFolder, NoDriveC, NoRegistryFile };
 // None for a folder that holds drive_c and user.reg or system.reg.
 [[nodiscard]] PrefixFault prefixFaultOf(const std::filesystem::path &folder);
 
-// "WINEPREFIX", "STEAM_COMPAT_DATA_PATH" or "search".
+// "WINEPREFIX", "STEAM_COMPAT_DATA_PATH", "search" or "list".
 [[nodiscard]] std::string_view sourceName(PrefixSource source);
 
 // A prefix the search found, and what it holds for the mode searched.

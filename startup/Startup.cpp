@@ -98,6 +98,12 @@ StartupState runStartup(const std::vector<std::string> &args, const Environment 
 
 namespace {
 
+// The host path of the list a request names.
+std::filesystem::path namedListPath(const LaunchRequest &request, const Environment &env)
+{
+    return (env.currentFolder() / pathFromUtf8(request.namedFile)).lexically_normal();
+}
+
 // Where the browse dialog starts: the companion programs' folder as the
 // machine's registry names it, else this program's folder or, beside a Wine
 // prefix, the prefix's program folders.
@@ -175,7 +181,7 @@ StartupState runStartupFor(const LaunchRequest &given, const Environment &env, c
     } else {
         // A named list is a host path; its own file name stands in header
         // blocks and messages, so they say which file it is.
-        state.launchFile = (env.currentFolder() / pathFromUtf8(request.namedFile)).lexically_normal();
+        state.launchFile = namedListPath(request, env);
         state.launchFileWindowsName = host.paths->windowsPathFor(state.launchFile);
         state.namedListName = pathText(state.launchFile.filename());
         state.values.LaunchFileName = state.namedListName;
@@ -192,14 +198,27 @@ StartupState runStartupFor(const LaunchRequest &given, const Environment &env, c
     return state;
 }
 
+namespace {
+
+// The system a request's list belongs to: a named list's own prefix, when
+// it lies in one, else the one the search finds.
+HostSystem hostFor(const LaunchRequest &request, const Environment &env)
+{
+    if (request.namedFile.empty() || !request.simulator.empty())
+        return openHostSystem(env, request.mode);
+    return openHostSystemOfList(namedListPath(request, env), env, request.mode);
+}
+
+} // namespace
+
 StartupState runStartup(const std::vector<std::string> &args, const Environment &env)
 {
-    return runStartup(args, env, openHostSystem(env, launchRequestOf(args).mode));
+    return runStartup(args, env, hostFor(launchRequestOf(args), env));
 }
 
 StartupState runStartupFor(const LaunchRequest &request, const Environment &env)
 {
-    return runStartupFor(request, env, openHostSystem(env, request.mode));
+    return runStartupFor(request, env, hostFor(request, env));
 }
 
 std::filesystem::path browseStartFolder(const StartupState &state, const std::filesystem::path &lastPicked)

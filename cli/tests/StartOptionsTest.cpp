@@ -147,6 +147,38 @@ TEST_F(StarterBlocks, ACmdStartBlockBecomesAStarterBlockThatStartsItAlike)
     EXPECT_EQ(blocks(), Starter + std::string(R"( | --sim-folder --minimized -- "C:\T\a.exe" -x)") + "\n");
 }
 
+// A list named in a Proton prefix is that prefix's, whichever prefix a
+// search would choose: the simulator there must find the starter its blocks
+// name, in that prefix's Local AppData.
+TEST_F(StarterBlocks, AListInAnotherPrefixGetsItsOwnPrefixsStarter)
+{
+    FixedEnvironment env = m_prefix.environment();
+    env.variables.erase("WINEPREFIX");
+    fs::create_directory_symlink(m_prefix.prefix(), m_prefix.root() / "home" / ".wine");
+    const fs::path proton = m_prefix.root() / "library/steamapps/compatdata/314160/pfx";
+    fs::create_directories(proton / "drive_c");
+    fs::create_directories(proton / "dosdevices");
+    fs::create_directory_symlink("../drive_c", proton / "dosdevices" / "c:");
+    std::ofstream(proton / "user.reg") << R"(WINE REGISTRY Version 2
+
+[Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders] 1
+"AppData"="C:\\users\\steamuser\\AppData\\Roaming"
+"Local AppData"="C:\\users\\steamuser\\AppData\\Local"
+)";
+    const fs::path list = proton / "drive_c/users/steamuser/AppData/Roaming/Microsoft/FSX/exe.xml";
+    fs::create_directories(list.parent_path());
+
+    const CliRun done = runCliWith(env, {"add", "--file", list.string(), "--name", "Radar", "--path",
+                                         R"(C:\Tools\radar.exe)", "--wait", "5"});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_TRUE(fs::exists(proton / "drive_c/users/steamuser/AppData/Local/Pellugo/pellugo-start.exe"));
+    EXPECT_FALSE(fs::exists(deployed()));
+    std::ifstream written(list, std::ios::binary);
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(written), {})
+                  .find(R"(<Path>C:\users\steamuser\AppData\Local\Pellugo\pellugo-start.exe</Path>)"),
+              std::string::npos);
+}
+
 TEST_F(StarterBlocks, WrongStartOptionsAreRefused)
 {
     std::ofstream(list()) << "<SimBase.Document Type=\"Launch\" version=\"1,0\"><Launch.Addon><Name>A</Name>"

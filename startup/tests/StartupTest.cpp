@@ -489,6 +489,33 @@ TEST(StartupTest, NamedListMayBeAbsoluteAndInsideThePrefix)
     EXPECT_EQ(state.launchFileWindowsName, R"(C:\Sim\dll.xml)");
 }
 
+// Without a variable naming one, a list in a prefix says which prefix is in
+// use, and no other is searched; a variable still decides, and a list
+// outside any prefix leaves the choice to the search.
+TEST(StartupTest, ANamedListInAPrefixIsThatPrefixsUnlessAVariableNamesOne)
+{
+    const TempPrefix prefix;
+    prefix.writeReg("user.reg", PilotAppData);
+    const fs::path inPrefix = prefix.driveC() / "Sim" / "exe.xml";
+    FixedEnvironment env = prefix.environment();
+    env.variables.erase("WINEPREFIX");
+
+    const StartupState own = runStartup({pathText(inPrefix)}, env);
+    EXPECT_EQ(own.prefixSearch.source, PrefixSource::List);
+    EXPECT_TRUE(own.prefixSearch.candidates.empty());
+    EXPECT_EQ(own.winePrefix, prefix.prefix());
+    EXPECT_EQ(own.launchFileWindowsName, R"(C:\Sim\exe.xml)");
+    EXPECT_EQ(own.settingsFolderText, R"(C:\users\pilot\AppData\Roaming\Microsoft\FSX\)");
+
+    const StartupState outside = runStartup({pathText(prefix.root() / "work" / "exe.xml")}, env);
+    EXPECT_EQ(outside.prefixSearch.source, PrefixSource::Search);
+
+    env.variables["WINEPREFIX"] = pathText(prefix.root() / "other");
+    const StartupState named = runStartup({pathText(inPrefix)}, env);
+    EXPECT_EQ(named.prefixSearch.source, PrefixSource::WinePrefix);
+    EXPECT_EQ(named.prefixSearch.prefix, prefix.root() / "other");
+}
+
 TEST(StartupTest, EmptyAppDataIsRootedAtTheCurrentDrive)
 {
     const TempPrefix prefix;
