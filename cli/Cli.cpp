@@ -19,7 +19,7 @@ int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream
 }
 
 int runCli(const std::vector<std::string> &args, std::istream &in, std::ostream &out, std::ostream &err,
-           const Environment &env)
+           const Environment &env, ProcessEnd end)
 {
     const auto parsed = parseCommandLine(args);
     if (const auto *wrong = std::get_if<WrongCommandLine>(&parsed)) {
@@ -40,7 +40,7 @@ int runCli(const std::vector<std::string> &args, std::istream &in, std::ostream 
     }
     try {
         // No other command gets past the parser.
-        return verb->run({line, in, out, err, env});
+        return verb->run({line, in, out, err, env, end});
     } catch (const LoadError &error) {
         err << "pellugo-cli: " << error.what() << '\n';
         return 2;

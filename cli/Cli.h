@@ -9,6 +9,11 @@
 
 namespace pellugo {
 
+// Whether the process ends with the command: then what the command read may
+// go with the process, which gives its memory back at once, instead of
+// being freed piece by piece first (a tenth of a large list's rewrite).
+enum class ProcessEnd { Later, WithCommand };
+
 // Runs one command line (without the program's name) and returns the exit
 // status: 0 on success, 1 on a failure, 2 for a file that cannot be loaded
 // and for a wrong command line.
@@ -18,6 +23,6 @@ int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream
 
 // runCli with `in` as the standard input that `add --block -` reads.
 int runCli(const std::vector<std::string> &args, std::istream &in, std::ostream &out, std::ostream &err,
-           const Environment &env);
+           const Environment &env, ProcessEnd end = ProcessEnd::Later);
 
 } // namespace pellugo

@@ -105,18 +105,30 @@ void reportDone(const ListSession &session, const std::vector<std::string> &done
 
 } // namespace
 
+void leaveToProcessEnd(std::shared_ptr<const ListSession> session, ProcessEnd end)
+{
+    if (end != ProcessEnd::WithCommand)
+        return;
+    // Never destroyed, so what it holds is never freed; a leak checker still
+    // finds it, and does not count it as lost.
+    static auto *const kept = new std::vector<std::shared_ptr<const ListSession>>;
+    kept->push_back(std::move(session));
+}
+
 int writeList(const ListWrite &how, const ListChange &change, std::ostream &out, std::ostream &report,
               std::ostream &err)
 {
     std::vector<std::string> done;
     if (how.dryRun) {
-        ListSession session(how.file, how.start, how.windowsName, how.opening);
+        const auto read = std::make_shared<ListSession>(how.file, how.start, how.windowsName, how.opening);
+        ListSession &session = *read;
         if (session.refusal() != ReadFault::None)
             return refuseList(session, how.hint, err);
         if (const int status = change(session, done); status != 0)
             return status;
         printLayout(session.tree(), session.values(), out);
         reportDone(session, done, report);
+        leaveToProcessEnd(read, how.end);
         return 0;
     }
     const std::string file = pathText(how.file);
@@ -125,7 +137,8 @@ int writeList(const ListWrite &how, const ListChange &change, std::ostream &out,
             << std::flush;
     });
     for (int attempt = 1; attempt <= WriteAttempts; ++attempt) {
-        ListSession session(how.file, how.start, how.windowsName, how.opening);
+        const auto read = std::make_shared<ListSession>(how.file, how.start, how.windowsName, how.opening);
+        ListSession &session = *read;
         if (session.refusal() != ReadFault::None)
             return refuseList(session, how.hint, err);
         done.clear();
@@ -138,10 +151,12 @@ int writeList(const ListWrite &how, const ListChange &change, std::ostream &out,
             return status;
         if (before && *before == layOutTree(session.tree(), session.values())) {
             reportDone(session, done, report);
+            leaveToProcessEnd(read, how.end);
             return 0;
         }
         if (session.save(how.backup)) {
             reportDone(session, done, report);
+            leaveToProcessEnd(read, how.end);
             return 0;
         }
     }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "document/EntryTree.h"
 #include "document/RunValues.h"
 #include "document/ListSession.h"
+#include "cli/Cli.h"
 
 namespace pellugo {
 
@@ -61,7 +63,12 @@ struct ListWrite {
     // it is whose entries stay the same is left alone, in whatever layout
     // it has. A new or repaired list is always written.
     bool onlyChanges = false;
+    ProcessEnd end = ProcessEnd::Later;
 };
+
+// Keeps `session` until the process ends when it ends with the command,
+// so that its memory is not freed piece by piece first; else lets it go.
+void leaveToProcessEnd(std::shared_ptr<const ListSession> session, ProcessEnd end);
 
 // How often a verb reads and changes a list again when a program that takes
 // no lock changed it while the verb worked on it.

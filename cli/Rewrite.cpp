@@ -3,6 +3,7 @@
 #include "cli/Verbs.h"
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "cli/ListFile.h"
@@ -11,7 +12,8 @@
 
 namespace pellugo {
 
-int runRewrite(const std::string &file, const std::string &target, std::ostream &out, std::ostream &err)
+int runRewrite(const std::string &file, const std::string &target, std::ostream &out, std::ostream &err,
+               ProcessEnd end)
 {
     namespace fs = std::filesystem;
     const fs::path list = pathFromUtf8(file);
@@ -20,13 +22,15 @@ int runRewrite(const std::string &file, const std::string &target, std::ostream 
         // The list itself is only read: no lock, no copies beside it.
         ListOpening reading;
         reading.onlyReading = true;
-        const ListSession session(list, DocumentValues{}, file, reading);
+        const auto read = std::make_shared<const ListSession>(list, DocumentValues{}, file, reading);
+        const ListSession &session = *read;
         if (session.refusal() != ReadFault::None)
             return refuseList(session, RepairHint::RepairVerb, err);
         if (target == "-")
             printLayout(session.tree(), session.values(), out);
         else
             session.saveTo(targetPath);
+        leaveToProcessEnd(read, end);
         return 0;
     }
     // In place, as the editor saves: the backup of what was read, the
@@ -35,6 +39,7 @@ int runRewrite(const std::string &file, const std::string &target, std::ostream 
     how.file = list;
     how.windowsName = file;
     how.hint = RepairHint::RepairVerb;
+    how.end = end;
     return writeList(how, [](ListSession &, std::vector<std::string> &) { return 0; }, out, out, err);
 }
 

@@ -52,7 +52,7 @@ int runRewriteVerb(const Invocation &run)
     std::string file, target;
     if (const int status = filesOf(run, file, target); status != 0)
         return status;
-    return runRewrite(file, target, run.out, run.err);
+    return runRewrite(file, target, run.out, run.err, run.end);
 }
 
 int runCheckVerb(const Invocation &run)

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/Cli.h"
 #include "cli/CommandLine.h"
 #include "host/Environment.h"
 
@@ -21,6 +22,7 @@ struct Invocation {
     std::ostream &out;
     std::ostream &err;
     const Environment &env;
+    ProcessEnd end = ProcessEnd::Later;
 };
 
 // Which list a verb works on, which decides the words it takes.

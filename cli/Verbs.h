@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "cli/Cli.h"
 #include "host/Environment.h"
 #include "host/Simulators.h"
 
@@ -20,7 +21,8 @@ int runDump(const std::string &file, std::ostream &out);
 // itself the list is written as the editor saves it: backup, writers' lock,
 // change check. Returns 0 when written, 1 when writing failed, 2 for a list
 // that cannot be read.
-int runRewrite(const std::string &file, const std::string &target, std::ostream &out, std::ostream &err);
+int runRewrite(const std::string &file, const std::string &target, std::ostream &out, std::ostream &err,
+               ProcessEnd end = ProcessEnd::Later);
 
 // How `check` reads a list.
 struct CheckOptions {

@@ -48,5 +48,5 @@ int main(int argc, char **argv)
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args = argumentsOf(argc, argv);
     const pellugo::SystemEnvironment env;
-    return pellugo::runCli(args, std::cin, std::cout, std::cerr, env);
+    return pellugo::runCli(args, std::cin, std::cout, std::cerr, env, pellugo::ProcessEnd::WithCommand);
 }
