@@ -72,6 +72,15 @@ public:
 
     void endElement() override
     {
+        // Mostly an element holds one text and nothing else: it becomes the
+        // value at once, with no piece waiting for what might follow.
+        if (m_depth > 1 && m_pending.empty() && m_open.back().children == 0 && !m_text.empty() && !isBlank(m_text)) {
+            --m_depth;
+            m_tree.setValue(*m_open.back().item, std::string(m_text));
+            m_text.clear();
+            m_open.pop_back();
+            return;
+        }
         flushText();
         if (--m_depth == 0)
             return;

@@ -1,8 +1,10 @@
 #include "document/Save.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "document/AtomicFile.h"
 #include "document/Text.h"
@@ -15,6 +17,15 @@ namespace {
 
 constexpr std::string_view LineBreak = "\r\n";
 constexpr std::string_view IndentUnit = "  ";
+
+// The bytes character data holds as they are: printable ASCII but for the
+// characters XML reserves and the quote.
+constexpr auto PlainCharacters = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c)
+        plain[static_cast<std::size_t>(c)] = c != '&' && c != '<' && c != '>' && c != '"';
+    return plain;
+}();
 
 const char *kindWord(NodeKind kind)
 {
@@ -52,7 +63,8 @@ public:
     using Spill = std::function<void(std::string_view)>;
     // `first` is the absolute index of the first item written.
     Writer(const EntryTree &tree, std::string &out, Spill spill = {}, std::size_t first = 0)
-        : m_tree(tree), m_values(tree.values()), m_out(out), m_spill(std::move(spill)), m_next(first)
+        : m_tree(tree), m_values(tree.values()), m_out(out), m_spill(std::move(spill)), m_next(first),
+          m_nextValue(first < m_values.size() ? m_values.begin() + static_cast<std::ptrdiff_t>(first) : m_values.end())
     {
     }
 
@@ -61,7 +73,8 @@ public:
     void AddItemToXml(const Item &item, std::size_t depth)
     {
         const std::size_t index = m_next++;
-        const std::string &value = m_values.at(index);
+        // The values in order, each found from the one before.
+        const std::string &value = index < m_values.size() ? *m_nextValue++ : m_values.at(index);
         if (item.kind() != NodeKind::Element && item.hasChildren())
             refuse(item, index, std::string("a ") + kindWord(item.kind()) + " cannot hold items");
 
@@ -246,12 +259,8 @@ private:
         for (std::size_t i = 0; i < value.size();) {
             // Plain printable ASCII goes out in one piece.
             std::size_t plain = i;
-            while (plain < value.size()) {
-                const auto c = static_cast<unsigned char>(value[plain]);
-                if (c < 0x20 || c >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"')
-                    break;
+            while (plain < value.size() && PlainCharacters[static_cast<unsigned char>(value[plain])])
                 ++plain;
-            }
             m_out.append(value, i, plain - i);
             i = plain;
             if (i == value.size())
@@ -316,6 +325,7 @@ private:
     std::string &m_out;
     Spill m_spill;
     std::size_t m_next;
+    decltype(std::declval<const ItemValues &>().begin()) m_nextValue;
     std::vector<const std::string *> m_validNames;
 };
 
