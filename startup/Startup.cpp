@@ -153,8 +153,10 @@ StartupState runStartupFor(const LaunchRequest &given, const Environment &env, c
         state.showLabel3 = false;
     }
 
-    // Settings folder.
-    state.settingsFolderText = settingsFolderTextOf(*host.registry, state.errors);
+    // Settings folder: where the designed list lies, also the fallback of a
+    // simulator's list that cannot be found. A named list does without.
+    if (request.namedFile.empty())
+        state.settingsFolderText = settingsFolderTextOf(*host.registry, state.errors);
 
     // Browse folder. The companion programs are 32-bit programs, so look
     // where a 32-bit program looks, then in the native view. A value that

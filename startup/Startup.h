@@ -59,7 +59,7 @@ struct StartupState {
     DocumentValues values;               // LaunchFileName "exe.xml"/"dll.xml", DocTypeValue, DocVersionValue
     std::string windowCaption;           // "Tarvamo (exe.xml)" or "Tarvamo (dll.xml)"
     bool showLabel3 = true;              // hidden in dll mode
-    std::string settingsFolderText;      // Windows form, e.g. C:\users\pilot\AppData\Roaming\Microsoft\FSX\ (may be empty)
+    std::string settingsFolderText;      // Windows form, e.g. C:\users\pilot\AppData\Roaming\Microsoft\FSX\ (may be empty; not looked up for a named list)
     std::filesystem::path launchFile;    // host path of exe.xml / dll.xml or of the named list: XMLDocument1's file name
     std::string launchFileWindowsName;   // the same file as the simulator names it, e.g. C:\...\FSX\exe.xml
     std::string namedListName;           // the own file name of a list named on the command line; empty: none

@@ -432,7 +432,8 @@ TEST_P(NamedListTest, OpensTheNamedFileInsteadOfTheSettingsFolders)
     EXPECT_EQ(state.mode, row.mode);
     EXPECT_EQ(state.showLabel3, row.mode == Mode::Exe);
     EXPECT_EQ(state.windowCaption, row.caption);
-    EXPECT_EQ(state.settingsFolderText, R"(C:\Users\Pilot\AppData\Roaming\Microsoft\FSX\)");
+    // Where the designed list would lie is not looked up for another one.
+    EXPECT_EQ(state.settingsFolderText, "");
     EXPECT_EQ(state.launchFile, list);
     EXPECT_EQ(state.launchFileWindowsName, windowsPathFor(state, list));
     EXPECT_EQ(state.launchFileWindowsName.substr(0, 3), "Z:\\");
@@ -505,7 +506,6 @@ TEST(StartupTest, ANamedListInAPrefixIsThatPrefixsUnlessAVariableNamesOne)
     EXPECT_TRUE(own.prefixSearch.candidates.empty());
     EXPECT_EQ(own.winePrefix, prefix.prefix());
     EXPECT_EQ(own.launchFileWindowsName, R"(C:\Sim\exe.xml)");
-    EXPECT_EQ(own.settingsFolderText, R"(C:\users\pilot\AppData\Roaming\Microsoft\FSX\)");
 
     const StartupState outside = runStartup({pathText(prefix.root() / "work" / "exe.xml")}, env);
     EXPECT_EQ(outside.prefixSearch.source, PrefixSource::Search);
