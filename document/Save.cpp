@@ -1,5 +1,6 @@
 #include "document/Save.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -66,6 +67,7 @@ public:
         : m_tree(tree), m_values(tree.values()), m_out(out), m_spill(std::move(spill)), m_next(first),
           m_nextValue(first < m_values.size() ? m_values.begin() + static_cast<std::ptrdiff_t>(first) : m_values.end())
     {
+        m_knownNames.reserve(KnownNames);
     }
 
     // Writes `item` at `depth`; values are taken in walk order, so the whole
@@ -157,11 +159,11 @@ public:
 private:
     void writeElement(const Item &item, std::size_t index, const std::string &value, std::size_t depth)
     {
-        if (!validElementName(item.name()))
+        const Tags *tags = tagsOf(item.name());
+        if (!tags)
             refuse(item, index, "not a valid XML element name");
         const bool hasText = !isBlank(value);
-        m_out += '<';
-        m_out += item.name();
+        m_out += tags->open;
         if (const std::vector<Attribute> *attributes = m_tree.attributes(item)) {
             for (const auto &[name, value] : *attributes) {
                 if (!xml::isValidName(name))
@@ -181,25 +183,45 @@ private:
         m_out += '>';
         if (hasText)
             text(item, index, value);
+        const bool known = tags->name != nullptr;
         writeChildren(item.children(), depth, hasText);
-        m_out += "</";
-        m_out += item.name();
-        m_out += '>';
+        // Another name's tags may be laid out over the last unknown one's meanwhile.
+        if (known) {
+            m_out += tags->close;
+        } else {
+            m_out += "</";
+            m_out += item.name();
+            m_out += '>';
+        }
     }
 
-    // Items share the tree's one copy of each name, and a list uses a
-    // handful: the first few names found valid are known by their address.
-    [[nodiscard]] bool validElementName(const std::string &name)
+    // An element's start without its end ("<Name") and its end tag ("</Name>").
+    struct Tags {
+        const std::string *name = nullptr;
+        std::string open;
+        std::string close;
+    };
+
+    // The tags of an element name; null when it is no valid name. Items
+    // share the tree's one copy of each name, and a list uses a handful:
+    // the first few names are known by their address, checked and laid out
+    // once.
+    [[nodiscard]] const Tags *tagsOf(const std::string &name)
     {
-        for (const std::string *known : m_validNames) {
-            if (known == &name)
-                return true;
+        for (const Tags &known : m_knownNames) {
+            if (known.name == &name)
+                return &known;
         }
         if (!xml::isValidName(name))
-            return false;
-        if (m_validNames.size() < KnownNames)
-            m_validNames.push_back(&name);
-        return true;
+            return nullptr;
+        // Room for all of them is taken at the start: a known name's tags stay
+        // where they are while its element's children are written.
+        const bool known = m_knownNames.size() < KnownNames;
+        Tags &tags = known ? m_knownNames.emplace_back() : m_otherName;
+        tags.name = known ? &name : nullptr;
+        tags.open = "<" + name;
+        tags.close = "</" + name + ">";
+        return &tags;
     }
 
     // Writes a comment or processing instruction; the reason it cannot be
@@ -232,8 +254,16 @@ private:
 
     void lineBreak(std::size_t depth)
     {
-        m_out += LineBreak;
-        for (std::size_t i = 0; i < depth; ++i)
+        // A line break and the indentation of the first levels in one piece.
+        static const std::string Indented = [] {
+            std::string text(LineBreak);
+            for (std::size_t i = 0; i < IndentedLevels; ++i)
+                text += IndentUnit;
+            return text;
+        }();
+        const std::size_t levels = std::min(depth, IndentedLevels);
+        m_out.append(Indented, 0, LineBreak.size() + levels * IndentUnit.size());
+        for (std::size_t i = levels; i < depth; ++i)
             m_out += IndentUnit;
     }
 
@@ -319,6 +349,7 @@ public:
 
 private:
     static constexpr std::size_t KnownNames = 16;
+    static constexpr std::size_t IndentedLevels = 16;
 
     const EntryTree &m_tree;
     const ItemValues &m_values;
@@ -326,7 +357,8 @@ private:
     Spill m_spill;
     std::size_t m_next;
     decltype(std::declval<const ItemValues &>().begin()) m_nextValue;
-    std::vector<const std::string *> m_validNames;
+    std::vector<Tags> m_knownNames;
+    Tags m_otherName;  // the tags of the latest name beyond the known ones
 };
 
 // Lays the whole tree out into `out`, handing full pieces to `spill`.

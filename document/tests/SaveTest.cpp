@@ -86,6 +86,22 @@ TEST(Save, ValueOfAnItemWithChildrenComesFirstOnItsLine)
               "</SimBase.Document>\r\n");
 }
 
+// A save lays out the tags of the first names once; the names after them,
+// nested and deep, must still close where they opened.
+TEST(Save, ManyNamesAndDeepNestingCloseWhereTheyOpened)
+{
+    EntryTree tree;
+    for (int i = 0; i < 20; ++i)
+        tree.appendRoot("Name" + std::to_string(i), "v");
+    Item *parent = &tree.appendRoot("Outer", "");
+    for (int depth = 0; depth < 20; ++depth)
+        parent = &tree.appendChild(*parent, "Level" + std::to_string(depth), depth == 19 ? "deep" : "");
+    TempFolder folder;
+    EXPECT_EQ(roundTrip(folder, tree, DocumentValues{}), dump(tree));
+    const std::string bytes = readBytes(folder / "saved.xml");
+    EXPECT_NE(bytes.find("<Level19>deep</Level19>\r\n" + std::string(2 * 20, ' ') + "</Level18>"), std::string::npos);
+}
+
 TEST(Save, LoadedFileKeepsItsOuterCommentsButNotItsDeclaration)
 {
     TempFolder folder;
