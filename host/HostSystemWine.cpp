@@ -83,7 +83,8 @@ HostSystem openHostSystemOfList(const fs::path &list, const Environment &env, Mo
             return hostOf(std::move(search), env);
         }
     }
-    return openHostSystem(env, mode);
+    // Only the prefix matters here, not what the search says of the others.
+    return hostOf(findWinePrefix(env, mode, PrefixInspection::WhenChoosing), env);
 }
 
 bool HostSystem::findsPrograms() const

@@ -185,7 +185,7 @@ std::optional<NamedPrefix> namedPrefixOf(const Environment &env)
     return std::nullopt;
 }
 
-PrefixSearch findWinePrefix(const Environment &env, Mode mode)
+PrefixSearch findWinePrefix(const Environment &env, Mode mode, PrefixInspection inspection)
 {
     PrefixSearch search;
     if (const std::optional<NamedPrefix> named = namedPrefixOf(env)) {
@@ -207,7 +207,7 @@ PrefixSearch findWinePrefix(const Environment &env, Mode mode)
                 return;
             seen.push_back(canonical);
         }
-        search.candidates.push_back(inspect(prefix, std::move(appId), env, launchFileName));
+        search.candidates.push_back({prefix, std::move(appId)});
     };
 
     const fs::path dotWine = env.homeFolder() / ".wine";
@@ -219,12 +219,21 @@ PrefixSearch findWinePrefix(const Environment &env, Mode mode)
             consider(compatData / pathFromUtf8(name) / "pfx", isNumber(name) ? name : std::string());
     }
 
-    search.chosen = choosePrefix(search.candidates);
-    search.prefix = search.chosen ? search.candidates[*search.chosen].prefix : dotWine;
-    // Only the registry of the prefix used is read again.
-    for (PrefixCandidate &candidate : search.candidates) {
-        if (candidate.prefix != search.prefix)
-            candidate.currentUser.reset();
+    // ~/.wine is used when no candidate holds a settings folder, so a lone
+    // ~/.wine is the one used whatever it holds.
+    const bool lone = search.candidates.size() == 1 && search.candidates.front().prefix == dotWine;
+    if (inspection == PrefixInspection::WhenChoosing && lone) {
+        search.prefix = dotWine;
+    } else {
+        for (PrefixCandidate &candidate : search.candidates)
+            candidate = inspect(std::move(candidate.prefix), std::move(candidate.appId), env, launchFileName);
+        search.chosen = choosePrefix(search.candidates);
+        search.prefix = search.chosen ? search.candidates[*search.chosen].prefix : dotWine;
+        // Only the registry of the prefix used is read again.
+        for (PrefixCandidate &candidate : search.candidates) {
+            if (candidate.prefix != search.prefix)
+                candidate.currentUser.reset();
+        }
     }
     search.fault = prefixFaultOf(search.prefix);
     return search;

@@ -85,12 +85,18 @@ struct PrefixSearch {
     std::optional<std::size_t> chosen;               // index into candidates
 };
 
+// Whether the search looks into each candidate: always, for what it says of
+// them, or only when it has a choice to make, for the prefix alone.
+enum class PrefixInspection { Always, WhenChoosing };
+
 // The prefix start-up uses for `mode`: the named one, else the choice among
 // the folders that exist of ~/.wine and every Steam library's
 // compatdata/*/pfx. A candidate's settings folder is found through its own
 // user.reg and dosdevices, as start-up finds it; a folder that is not a Wine
-// prefix has none.
-[[nodiscard]] PrefixSearch findWinePrefix(const Environment &env, Mode mode);
+// prefix has none. WhenChoosing leaves a lone ~/.wine uninspected (and
+// nothing chosen): it is the prefix used in any case.
+[[nodiscard]] PrefixSearch findWinePrefix(const Environment &env, Mode mode,
+                                          PrefixInspection inspection = PrefixInspection::Always);
 
 // The Wine prefix a list at the host path `list` lies in: the nearest
 // folder above it with a dosdevices folder; nothing when there is none.

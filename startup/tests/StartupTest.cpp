@@ -507,8 +507,16 @@ TEST(StartupTest, ANamedListInAPrefixIsThatPrefixsUnlessAVariableNamesOne)
     EXPECT_EQ(own.winePrefix, prefix.prefix());
     EXPECT_EQ(own.launchFileWindowsName, R"(C:\Sim\exe.xml)");
 
-    const StartupState outside = runStartup({pathText(prefix.root() / "work" / "exe.xml")}, env);
+    // Outside any prefix the search finds ~/.wine alone: the prefix used,
+    // whatever it holds, so nothing in it is looked at for the choice.
+    fs::create_directory_symlink(prefix.prefix(), prefix.root() / "home" / ".wine");
+    const fs::path outsideList = prefix.root() / "work" / "exe.xml";
+    const StartupState outside = runStartup({pathText(outsideList)}, env);
     EXPECT_EQ(outside.prefixSearch.source, PrefixSource::Search);
+    EXPECT_EQ(outside.winePrefix, prefix.root() / "home" / ".wine");
+    ASSERT_EQ(outside.prefixSearch.candidates.size(), 1u);
+    EXPECT_FALSE(outside.prefixSearch.candidates[0].currentUser);
+    EXPECT_EQ(outside.launchFileWindowsName.substr(0, 3), "Z:\\");
 
     env.variables["WINEPREFIX"] = pathText(prefix.root() / "other");
     const StartupState named = runStartup({pathText(inPrefix)}, env);
