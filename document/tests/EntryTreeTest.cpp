@@ -133,6 +133,29 @@ TEST(EntryTree, PositionsStayRightThroughEveryChange)
     expectParallel(tree);
 }
 
+// A tree larger than its small blocks takes its items from large ones; they
+// hold their items through removals, reuse, a swap and a clear.
+TEST(EntryTree, ALargeTreeKeepsItsItemsAcrossItsBlocks)
+{
+    EntryTree tree;
+    for (int i = 0; i < 12000; ++i)
+        addAddonBlock(tree, Mode::Exe);
+    ASSERT_GT(tree.size(), 80000u);
+    for (int i = 0; i < 100; ++i)
+        tree.remove(*tree.roots()[static_cast<std::size_t>(i) * 50]);
+    for (int i = 0; i < 200; ++i)
+        addAddonBlock(tree, Mode::Dll);
+    expectParallel(tree);
+    EXPECT_EQ(tree.roots().size(), 12100u);
+
+    EntryTree other;
+    tree.swap(other);
+    EXPECT_EQ(other.roots().size(), 12100u);
+    other.clear();
+    addAddonBlock(other, Mode::Exe);
+    expectParallel(other);
+}
+
 TEST(EntryTree, ClearThenHeaderBlockGivesFourItems)
 {
     EntryTree tree;
