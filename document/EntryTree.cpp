@@ -6,8 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "document/internal/LargeBlock.h"
-
 namespace pellugo {
 
 namespace {
@@ -60,14 +58,6 @@ void ItemValues::erase(std::size_t index, std::size_t count)
     m_values.erase(first, first + static_cast<std::ptrdiff_t>(count));
 }
 
-void EntryTree::BlockRelease::operator()(ItemRoom *rooms) const noexcept
-{
-    if (large)
-        releaseLargeBlock(rooms);
-    else
-        delete[] rooms;
-}
-
 ItemPtr EntryTree::makeItem(const std::string &name, NodeKind kind, Item *parent, std::size_t row)
 {
     ItemRoom *room = nullptr;
@@ -76,16 +66,8 @@ ItemPtr EntryTree::makeItem(const std::string &name, NodeKind kind, Item *parent
         m_freeRooms.pop_back();
     } else {
         if (m_usedInLastBlock == m_lastBlockSize) {
-            // A tree that outgrew the largest small block goes on growing:
-            // the system's memory comes faster in large blocks than a page
-            // at a time.
-            static constexpr std::size_t ItemsPerLargeBlock = LargeBlockBytes / sizeof(ItemRoom);
-            const bool large = m_lastBlockSize >= ItemsPerBlock;
-            const std::size_t size = large ? ItemsPerLargeBlock
-                                   : m_blocks.empty() ? FirstBlock
-                                                      : std::min(2 * m_lastBlockSize, ItemsPerBlock);
-            Block block(large ? static_cast<ItemRoom *>(allocateLargeBlock()) : new ItemRoom[size], BlockRelease{large});
-            m_blocks.push_back(std::move(block));
+            const std::size_t size = m_blocks.empty() ? FirstBlock : std::min(2 * m_lastBlockSize, ItemsPerBlock);
+            m_blocks.push_back(std::make_unique_for_overwrite<ItemRoom[]>(size));
             m_lastBlockSize = size;
             m_usedInLastBlock = 0;
         }

@@ -177,21 +177,15 @@ private:
     const std::string &nameOf(std::string name) { return *m_names.insert(std::move(name)).first; }
 
     // Room for items, in blocks that grow to ItemsPerBlock as the tree
-    // grows, and then come as large blocks that the system gives at once
-    // (see LargeBlock.h): one allocation for many items rather than one for
-    // each, and nothing to free item by item. Declared first, so that it
-    // outlives the items in it.
+    // grows: one allocation for many items rather than one for each, and
+    // nothing to free item by item. Declared first, so that it outlives
+    // the items in it.
     struct alignas(Item) ItemRoom {
         unsigned char bytes[sizeof(Item)];
     };
-    struct BlockRelease {
-        bool large = false;
-        void operator()(ItemRoom *rooms) const noexcept;
-    };
-    using Block = std::unique_ptr<ItemRoom[], BlockRelease>;
     static constexpr std::size_t FirstBlock = 16;
     static constexpr std::size_t ItemsPerBlock = 4096;
-    std::vector<Block> m_blocks;
+    std::vector<std::unique_ptr<ItemRoom[]>> m_blocks;
     std::size_t m_lastBlockSize = 0;
     std::size_t m_usedInLastBlock = 0;
     // The places of removed items, taken again first.
