@@ -76,16 +76,16 @@ ItemPtr EntryTree::makeItem(const std::string &name, NodeKind kind, Item *parent
     return ItemPtr(::new (static_cast<void *>(room->bytes)) Item(name, kind, parent, row));
 }
 
-Item &EntryTree::appendRoot(std::string name, std::string value, NodeKind kind)
+Item &EntryTree::appendRoot(std::string_view name, std::string value, NodeKind kind)
 {
-    ItemPtr item = makeItem(nameOf(std::move(name)), kind, nullptr, m_roots.size());
+    ItemPtr item = makeItem(nameOf(name), kind, nullptr, m_roots.size());
     m_roots.push_back(std::move(item));
     m_values.append(std::move(value));
     ++m_size;
     return *m_roots.back();
 }
 
-Item &EntryTree::appendChild(Item &parent, std::string name, std::string value, NodeKind kind)
+Item &EntryTree::appendChild(Item &parent, std::string_view name, std::string value, NodeKind kind)
 {
     // The new child must become the last item of the walk, or its value would
     // land at the wrong position of ItemValues.
@@ -95,7 +95,7 @@ Item &EntryTree::appendChild(Item &parent, std::string name, std::string value, 
     if (!last)
         throw std::logic_error("a child may only be appended below the last item of the tree");
 
-    ItemPtr item = makeItem(nameOf(std::move(name)), kind, &parent, parent.m_children.size());
+    ItemPtr item = makeItem(nameOf(name), kind, &parent, parent.m_children.size());
     // An element with children mostly has a handful: room for them at once,
     // rather than growing one by one.
     if (parent.m_children.empty())

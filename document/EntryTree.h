@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -106,12 +107,12 @@ public:
     EntryTree &operator=(const EntryTree &) = delete;
 
     // Appends a new last root-level item and its value at the end of ItemValues.
-    Item &appendRoot(std::string name, std::string value, NodeKind kind = NodeKind::Element);
+    Item &appendRoot(std::string_view name, std::string value, NodeKind kind = NodeKind::Element);
     // Appends a new last child of `parent` and its value at the end of
     // ItemValues. Only allowed while the last item of the walk is `parent` or
     // lies below it, so that the new item is the last of the walk; throws
     // std::logic_error otherwise.
-    Item &appendChild(Item &parent, std::string name, std::string value,
+    Item &appendChild(Item &parent, std::string_view name, std::string value,
                       NodeKind kind = NodeKind::Element);
     // Removes `item` with everything below it, values first.
     void remove(Item &item);
@@ -174,7 +175,11 @@ private:
 
     // The one copy of each name the items use; a set's elements stay where
     // they are while it grows.
-    const std::string &nameOf(std::string name) { return *m_names.insert(std::move(name)).first; }
+    const std::string &nameOf(std::string_view name)
+    {
+        const auto known = m_names.find(name);
+        return known != m_names.end() ? *known : *m_names.emplace(name).first;
+    }
 
     // Room for items, in blocks that grow to ItemsPerBlock as the tree
     // grows: one allocation for many items rather than one for each, and
@@ -194,7 +199,12 @@ private:
     ItemList m_roots;
     std::size_t m_size = 0;
     ItemValues m_values;
-    std::unordered_set<std::string> m_names;
+    // Looks names up by a view of them, with no copy.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_set<std::string, NameHash, std::equal_to<>> m_names;
     std::unordered_map<const Item *, std::vector<Attribute>> m_attributes;
     // Where each of the first root-level items starts in the walk, filled
     // as absoluteIndex needs it: a list is mostly root-level blocks, and

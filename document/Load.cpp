@@ -42,7 +42,7 @@ public:
     std::vector<OutsideNode> afterRoot;
     std::vector<std::pair<std::string, std::string>> rootAttributes;
 
-    void startElement(std::string name, const xml::Attributes &attributes) override
+    void startElement(std::string_view name, const xml::Attributes &attributes) override
     {
         flushText();
         // Launch lists are a few levels deep; a file nested deeper than any
@@ -55,7 +55,7 @@ public:
             throw xml::MalformedError({}, 0, 0, "the file holds a single add-on block, not a list of them");
         }
         if (m_depth++ == 0) {
-            rootName = std::move(name);
+            rootName = name;
             type = attributes.find("Type");
             version = attributes.find("version");
             for (const auto &attribute : attributes.items) {
@@ -64,7 +64,7 @@ public:
             }
             return;
         }
-        Item &item = AddNodeToTree(NodeKind::Element, std::move(name), std::string());
+        Item &item = AddNodeToTree(NodeKind::Element, name, std::string());
         if (!attributes.items.empty())
             m_tree.setAttributes(item, attributes.items);
         m_open.push_back(Element{&item, 0});
@@ -115,7 +115,7 @@ public:
             addText({kind, std::move(name), std::move(value)});
             return;
         }
-        AddNodeToTree(kind, std::move(name), std::move(value));
+        AddNodeToTree(kind, name, std::move(value));
     }
 
 private:
@@ -135,15 +135,15 @@ private:
 
     // Appends one node as the last child of the innermost open element, or
     // as a root-level item directly inside the root.
-    Item &AddNodeToTree(NodeKind kind, std::string name, std::string value)
+    Item &AddNodeToTree(NodeKind kind, std::string_view name, std::string value)
     {
         if (m_open.empty())
-            return m_tree.appendRoot(std::move(name), std::move(value), kind);
+            return m_tree.appendRoot(name, std::move(value), kind);
         Element &parent = m_open.back();
         if (!m_pending.empty())
             flushPending(parent);
         ++parent.children;
-        return m_tree.appendChild(*parent.item, std::move(name), std::move(value), kind);
+        return m_tree.appendChild(*parent.item, name, std::move(value), kind);
     }
 
     // The text that waited becomes items after all: other content follows.
@@ -151,7 +151,7 @@ private:
     {
         for (Piece &piece : m_pending) {
             ++element.children;
-            m_tree.appendChild(*element.item, std::move(piece.name), std::move(piece.text), piece.kind);
+            m_tree.appendChild(*element.item, piece.name, std::move(piece.text), piece.kind);
         }
         m_pending.clear();
     }
@@ -163,7 +163,7 @@ private:
             m_pending.push_back(std::move(piece));
             return;
         }
-        AddNodeToTree(piece.kind, std::move(piece.name), std::move(piece.text));
+        AddNodeToTree(piece.kind, piece.name, std::move(piece.text));
     }
 
     // Ends the text node being read, if any.

@@ -112,7 +112,11 @@ void onStartElement(void *userData, const xmlChar *localName, const xmlChar *pre
             found.items.emplace_back(qualifiedName(attribute[0], attribute[1]),
                                      attributeValue(view(attribute[3], static_cast<int>(attribute[4] - attribute[3]))));
         }
-        handler.startElement(qualifiedName(localName, prefix), found);
+        // Most elements have no prefix: their name is libxml2's own, as it is.
+        if (prefix)
+            handler.startElement(qualifiedName(localName, prefix), found);
+        else
+            handler.startElement(view(localName), found);
     });
 }
 

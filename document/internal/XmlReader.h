@@ -31,7 +31,8 @@ public:
 class SaxHandler {
 public:
     virtual ~SaxHandler() = default;
-    virtual void startElement(std::string name, const Attributes &attributes) = 0;
+    // `name` is the qualified name ("prefix:local"); it lasts for the call.
+    virtual void startElement(std::string_view name, const Attributes &attributes) = 0;
     virtual void endElement() = 0;
     virtual void characters(std::string_view text) = 0;
     // A CDATA section, comment or processing instruction (name: its target).

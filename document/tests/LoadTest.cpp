@@ -250,7 +250,7 @@ TEST(Load, FoldersAndNamesBeyondAsciiKeepTheirNames)
 TEST(Load, AFailingHandlerStopsTheParseWithItsOwnError)
 {
     struct Failing final : xml::SaxHandler {
-        void startElement(std::string, const xml::Attributes &) override { throw std::bad_alloc(); }
+        void startElement(std::string_view, const xml::Attributes &) override { throw std::bad_alloc(); }
         void endElement() override {}
         void characters(std::string_view) override {}
         void node(NodeKind, std::string, std::string) override {}
