@@ -300,7 +300,6 @@ int writeBlockChange(const StartupState &state, const EditRequest &request, bool
     ListWrite how;
     how.file = state.launchFile;
     how.start = state.values;
-    how.windowsName = state.launchFileWindowsName;
     how.opening = {request.repair ? OnDamage::Repair : OnDamage::Refuse, newIfMissing};
     how.hint = request.repair ? RepairHint::Repairing : RepairHint::RepairFlag;
     how.dryRun = request.dryRun;

@@ -73,8 +73,7 @@ void writeStart(JsonWriter &json, const EntryTree &tree, const Item &block)
 
 int runList(const StartupState &state, bool json, std::ostream &out, std::ostream &err)
 {
-    const ListSession list(state.launchFile, state.values, state.launchFileWindowsName,
-                           ListOpening{OnDamage::Refuse, false, true});
+    const ListSession list(state.launchFile, state.values, ListOpening{OnDamage::Refuse, false, true});
     if (list.refusal() != ReadFault::None)
         return refuseList(list, RepairHint::RepairVerb, err);
     const EntryTree &tree = list.tree();

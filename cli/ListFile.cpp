@@ -120,7 +120,7 @@ int writeList(const ListWrite &how, const ListChange &change, std::ostream &out,
 {
     std::vector<std::string> done;
     if (how.dryRun) {
-        const auto read = std::make_shared<ListSession>(how.file, how.start, how.windowsName, how.opening);
+        const auto read = std::make_shared<ListSession>(how.file, how.start, how.opening);
         ListSession &session = *read;
         if (session.refusal() != ReadFault::None)
             return refuseList(session, how.hint, err);
@@ -137,7 +137,7 @@ int writeList(const ListWrite &how, const ListChange &change, std::ostream &out,
             << std::flush;
     });
     for (int attempt = 1; attempt <= WriteAttempts; ++attempt) {
-        const auto read = std::make_shared<ListSession>(how.file, how.start, how.windowsName, how.opening);
+        const auto read = std::make_shared<ListSession>(how.file, how.start, how.opening);
         ListSession &session = *read;
         if (session.refusal() != ReadFault::None)
             return refuseList(session, how.hint, err);

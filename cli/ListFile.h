@@ -54,7 +54,6 @@ using ListChange = std::function<int(ListSession &session, std::vector<std::stri
 struct ListWrite {
     std::filesystem::path file;
     DocumentValues start;     // the document values before the list is read
-    std::string windowsName;  // the name the simulator knows the list by
     ListOpening opening;
     RepairHint hint = RepairHint::RepairFlag;
     bool backup = true;

@@ -25,7 +25,7 @@ int runRepair(const std::string &file, const std::string &target, std::ostream &
     try {
         if (toOut || !sameFile(list, targetPath)) {
             // The list itself is only read: no lock, no copies beside it.
-            const ListSession session(list, DocumentValues{}, file, opening);
+            const ListSession session(list, DocumentValues{}, opening);
             if (session.refusal() != ReadFault::None)
                 return refuseList(session, RepairHint::Repairing, err);
             if (!session.repaired()) {
@@ -41,7 +41,6 @@ int runRepair(const std::string &file, const std::string &target, std::ostream &
         }
         ListWrite how;
         how.file = list;
-        how.windowsName = file;
         how.opening = opening;
         how.hint = RepairHint::Repairing;
         bool loadsAsItIs = false;

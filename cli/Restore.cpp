@@ -63,7 +63,7 @@ std::optional<std::string> otherKindOf(const ListSession &copy, Mode mode)
 std::optional<std::string> restoredBytes(const StartupState &state, const RestoreRequest &request,
                                          std::ostream &repairs, std::ostream &err)
 {
-    const ListSession copy(copyPath(state, request.backup), state.values, state.launchFileWindowsName,
+    const ListSession copy(copyPath(state, request.backup), state.values,
                            {request.repair ? OnDamage::Repair : OnDamage::Refuse, false});
     if (copy.refusal() == ReadFault::Damaged && !request.repair && copy.snapshot().recovered()) {
         err << "pellugo-cli: " << copy.error()->what()

@@ -22,7 +22,7 @@ int runRewrite(const std::string &file, const std::string &target, std::ostream 
         // The list itself is only read: no lock, no copies beside it.
         ListOpening reading;
         reading.onlyReading = true;
-        const auto read = std::make_shared<const ListSession>(list, DocumentValues{}, file, reading);
+        const auto read = std::make_shared<const ListSession>(list, DocumentValues{}, reading);
         const ListSession &session = *read;
         if (session.refusal() != ReadFault::None)
             return refuseList(session, RepairHint::RepairVerb, err);
@@ -37,7 +37,6 @@ int runRewrite(const std::string &file, const std::string &target, std::ostream 
     // writers' lock, the change check.
     ListWrite how;
     how.file = list;
-    how.windowsName = file;
     how.hint = RepairHint::RepairVerb;
     how.end = end;
     return writeList(how, [](ListSession &, std::vector<std::string> &) { return 0; }, out, out, err);

@@ -138,8 +138,7 @@ void printJson(const ListStatus &status, const StartupState &state, const std::o
 int runStatus(const StartupState &state, const SimulatorLocation *simulator, bool json, const fs::path &procFolder,
               std::ostream &out, std::ostream &err)
 {
-    const ListSession list(state.launchFile, state.values, state.launchFileWindowsName,
-                           ListOpening{OnDamage::Refuse, false, true});
+    const ListSession list(state.launchFile, state.values, ListOpening{OnDamage::Refuse, false, true});
     if (list.refusal() != ReadFault::None)
         return refuseList(list, RepairHint::RepairVerb, err);
     const std::optional<ProcessSource> source = processSourceFor(state, simulator);

@@ -54,8 +54,7 @@ SaveOutcome writeOver(const fs::path &list, std::string_view bytes, const FileSt
 
 } // namespace
 
-ListSession::ListSession(const fs::path &file, const DocumentValues &start, const std::string &windowsName,
-                         const ListOpening &how)
+ListSession::ListSession(const fs::path &file, const DocumentValues &start, const ListOpening &how)
     : m_read(file, start, !how.onlyReading), m_values(start), m_onlyReading(how.onlyReading)
 {
     m_stamp = m_read.stamp();
@@ -77,13 +76,9 @@ ListSession::ListSession(const fs::path &file, const DocumentValues &start, cons
         // the user takes what could be recovered.
         addHeaderBlock(m_tree, start.LaunchFileName);
         m_startedAfresh = true;
-        m_windowsName = windowsName;
-        return;
     } else {
         m_refusal = fault;
-        return;
     }
-    m_values.LaunchFileName = windowsName;
 }
 
 bool ListSession::acceptRecovery()
@@ -94,7 +89,6 @@ bool ListSession::acceptRecovery()
     m_tree.swap(recovered.tree);
     recovered.tree.clear();
     m_values = recovered.values;
-    m_values.LaunchFileName = m_windowsName;
     m_startedAfresh = false;
     m_repaired = true;
     return true;

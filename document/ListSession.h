@@ -76,10 +76,8 @@ struct SaveOutcome {
 class ListSession {
 public:
     // Reads `file`. `start` are the document values before any list is read;
-    // `windowsName` is the name the simulator knows the file by, recorded in
-    // the values once the list is read, as header blocks record it.
-    ListSession(const std::filesystem::path &file, const DocumentValues &start, const std::string &windowsName,
-                const ListOpening &how);
+    // once it is read they record the file by its path, as the reader does.
+    ListSession(const std::filesystem::path &file, const DocumentValues &start, const ListOpening &how);
     ListSession(const ListSession &) = delete;
     ListSession &operator=(const ListSession &) = delete;
 
@@ -171,7 +169,6 @@ private:
     // of it is kept.
     bool m_copiesKept = false;
     std::optional<std::filesystem::path> m_keptOriginal;
-    std::string m_windowsName;  // taken by a list whose recovered entries are accepted
     std::uintmax_t m_otherNames = 0;
     std::vector<std::filesystem::path> m_removed;
 };

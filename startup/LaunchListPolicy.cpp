@@ -69,8 +69,7 @@ OpenedList openLaunchList(EntryTree &tree, StartupState &state)
 
     // Read once: the tree, the stamp, the backup and any kept copy all come
     // from the same bytes.
-    opened.session = std::make_shared<ListSession>(state.launchFile, start, state.launchFileWindowsName,
-                                                   ListOpening{OnDamage::Offer, false, false});
+    opened.session = std::make_shared<ListSession>(state.launchFile, start, ListOpening{OnDamage::Offer, false, false});
     ListSession &session = *opened.session;
     const ListSnapshot &read = session.snapshot();
     opened.fault = read.fault();
@@ -102,6 +101,10 @@ OpenedList openLaunchList(EntryTree &tree, StartupState &state)
     }
     tree.swap(session.tree());
     state.values = session.values();
+    // A list that reads goes by the name the simulator knows it by, as its
+    // header block would record it.
+    if (opened.state == OpenedList::State::Loaded)
+        state.values.LaunchFileName = launchFileWindowsName(state);
     return opened;
 }
 
@@ -112,6 +115,7 @@ void acceptRecovery(EntryTree &tree, StartupState &state, OpenedList &opened)
     tree.swap(opened.session->tree());
     opened.session->tree().clear();
     state.values = opened.session->values();
+    state.values.LaunchFileName = launchFileWindowsName(state);
     opened.state = OpenedList::State::Recovered;
     opened.label1 = state.texts.MsgRecoveredLabel + pathText(state.launchFile.filename());
 }

@@ -178,13 +178,11 @@ StartupState runStartupFor(const LaunchRequest &given, const Environment &env, c
 
     // Launch file path: joined as plain text, with no test for separators.
     if (request.namedFile.empty()) {
-        state.launchFileWindowsName = state.settingsFolderText + state.values.LaunchFileName.str();
-        state.launchFile = host.paths->hostPathFor(state.launchFileWindowsName);
+        state.launchFile = host.paths->hostPathFor(state.settingsFolderText + state.values.LaunchFileName.str());
     } else {
         // A named list is a host path; its own file name stands in header
         // blocks and messages, so they say which file it is.
         state.launchFile = namedListPath(request, env);
-        state.launchFileWindowsName = host.paths->windowsPathFor(state.launchFile);
         state.namedListName = pathText(state.launchFile.filename());
         state.values.LaunchFileName = state.namedListName;
     }
@@ -237,6 +235,13 @@ std::filesystem::path browseStartFolder(const StartupState &state, const std::fi
 std::string windowsPathFor(const StartupState &state, const std::filesystem::path &hostPath)
 {
     return state.paths ? state.paths->windowsPathFor(hostPath) : pathText(hostPath);
+}
+
+std::string launchFileWindowsName(const StartupState &state)
+{
+    if (state.namedListName.empty())
+        return state.settingsFolderText + std::string(launchFileNameOf(state.mode));
+    return windowsPathFor(state, state.launchFile);
 }
 
 std::optional<ProcessSource> processSourceFor(const StartupState &state, const SimulatorLocation *simulator)

@@ -61,7 +61,6 @@ struct StartupState {
     bool showLabel3 = true;              // hidden in dll mode
     std::string settingsFolderText;      // Windows form, e.g. C:\users\pilot\AppData\Roaming\Microsoft\FSX\ (may be empty; not looked up for a named list)
     std::filesystem::path launchFile;    // host path of exe.xml / dll.xml or of the named list: XMLDocument1's file name
-    std::string launchFileWindowsName;   // the same file as the simulator names it, e.g. C:\...\FSX\exe.xml
     std::string namedListName;           // the own file name of a list named on the command line; empty: none
     std::filesystem::path currentFolder;  // the working folder that relative names given start in
     std::filesystem::path programFile;    // the running program's own file, beside which its starter copy lies
@@ -130,6 +129,12 @@ struct SimulatorListFound {
 
 // The Windows form of a host path as the simulator reads it.
 [[nodiscard]] std::string windowsPathFor(const StartupState &state, const std::filesystem::path &hostPath);
+
+// The list as the simulator names it, e.g. C:\...\FSX\exe.xml: the designed
+// list by the settings folder it was found in, any other by its path through
+// the prefix's drives. Worked out when asked, as only the editor's header
+// block and messages name it: it costs a look at every drive.
+[[nodiscard]] std::string launchFileWindowsName(const StartupState &state);
 
 // The source for the list start-up settled on: on Linux the prefix that
 // holds it (prefixOfList), else the prefix start-up uses; the simulator

@@ -59,7 +59,7 @@ TEST(PrefixSearch, FindsEveryProtonPrefixAndSaysWhatEachHolds)
     const StartupState state = runStartup({}, steam.env());
     EXPECT_EQ(state.winePrefix, simulator);
     EXPECT_EQ(state.launchFile, launchFile);
-    EXPECT_EQ(state.launchFileWindowsName, R"(C:\users\steamuser\AppData\Roaming\Microsoft\FSX\exe.xml)");
+    EXPECT_EQ(launchFileWindowsName(state), R"(C:\users\steamuser\AppData\Roaming\Microsoft\FSX\exe.xml)");
     EXPECT_EQ(state.prefixMessage, "");
 }
 

@@ -371,7 +371,7 @@ TEST(StartupTest, ExeModeFindsTheLaunchFileWhateverTheLetterCase)
     EXPECT_TRUE(state.showLabel3);
     EXPECT_EQ(state.settingsFolderText, R"(C:\Users\Pilot\AppData\Roaming\Microsoft\FSX\)");
     EXPECT_EQ(state.launchFile, exe);
-    EXPECT_EQ(state.launchFileWindowsName, R"(C:\Users\Pilot\AppData\Roaming\Microsoft\FSX\exe.xml)");
+    EXPECT_EQ(launchFileWindowsName(state), R"(C:\Users\Pilot\AppData\Roaming\Microsoft\FSX\exe.xml)");
     EXPECT_EQ(state.winePrefix, prefix.prefix());
     EXPECT_EQ(windowsPathFor(state, state.launchFile), R"(C:\users\pilot\AppData\Roaming\Microsoft\FSX\exe.xml)");
     EXPECT_TRUE(state.errors.empty());
@@ -435,8 +435,8 @@ TEST_P(NamedListTest, OpensTheNamedFileInsteadOfTheSettingsFolders)
     // Where the designed list would lie is not looked up for another one.
     EXPECT_EQ(state.settingsFolderText, "");
     EXPECT_EQ(state.launchFile, list);
-    EXPECT_EQ(state.launchFileWindowsName, windowsPathFor(state, list));
-    EXPECT_EQ(state.launchFileWindowsName.substr(0, 3), "Z:\\");
+    EXPECT_EQ(launchFileWindowsName(state), windowsPathFor(state, list));
+    EXPECT_EQ(launchFileWindowsName(state).substr(0, 3), "Z:\\");
     EXPECT_EQ(state.values.LaunchFileName.str(), row.fileName);
     EXPECT_EQ(state.namedListName, row.fileName);
     EXPECT_EQ(state.texts.MsgSaveQuestion, std::string("Save tree items to ") + row.fileName + " file?");
@@ -465,19 +465,19 @@ TEST(StartupTest, SimulatorListsOpenByTheirId)
     const StartupState p3d = runStartup({"-d", "--sim", "p3d5"}, prefix.environment());
     EXPECT_TRUE(p3d.errors.empty());
     EXPECT_EQ(p3d.mode, Mode::Dll);
-    EXPECT_EQ(p3d.launchFileWindowsName, R"(C:\Users\Pilot\AppData\Roaming\Lockheed Martin\Prepar3D v5\dll.xml)");
+    EXPECT_EQ(launchFileWindowsName(p3d), R"(C:\Users\Pilot\AppData\Roaming\Lockheed Martin\Prepar3D v5\dll.xml)");
     EXPECT_EQ(p3d.values.LaunchFileName.str(), "dll.xml");
 
     const StartupState unknown = runStartup({"--sim", "fs2004"}, prefix.environment());
     ASSERT_EQ(unknown.errors.size(), 1u);
     EXPECT_EQ(unknown.errors[0].rfind("unknown simulator \"fs2004\"; known ids: fsx, fsx-se, ", 0), 0u)
         << unknown.errors[0];
-    EXPECT_EQ(unknown.launchFileWindowsName, R"(C:\Users\Pilot\AppData\Roaming\Microsoft\FSX\exe.xml)");
+    EXPECT_EQ(launchFileWindowsName(unknown), R"(C:\Users\Pilot\AppData\Roaming\Microsoft\FSX\exe.xml)");
 
     const StartupState noDll = runStartup({"-d", "--sim", "msfs2020"}, prefix.environment());
     ASSERT_EQ(noDll.errors.size(), 1u);
     EXPECT_EQ(noDll.errors[0], "msfs2020 (Microsoft Flight Simulator (2020), Steam) reads no dll.xml");
-    EXPECT_EQ(noDll.launchFileWindowsName, R"(C:\Users\Pilot\AppData\Roaming\Microsoft\FSX\dll.xml)");
+    EXPECT_EQ(launchFileWindowsName(noDll), R"(C:\Users\Pilot\AppData\Roaming\Microsoft\FSX\dll.xml)");
 }
 
 TEST(StartupTest, NamedListMayBeAbsoluteAndInsideThePrefix)
@@ -487,7 +487,7 @@ TEST(StartupTest, NamedListMayBeAbsoluteAndInsideThePrefix)
     const StartupState state = runStartup({pathText(list)}, prefix.environment());
     EXPECT_EQ(state.mode, Mode::Dll);
     EXPECT_EQ(state.launchFile, list);
-    EXPECT_EQ(state.launchFileWindowsName, R"(C:\Sim\dll.xml)");
+    EXPECT_EQ(launchFileWindowsName(state), R"(C:\Sim\dll.xml)");
 }
 
 // Without a variable naming one, a list in a prefix says which prefix is in
@@ -505,7 +505,7 @@ TEST(StartupTest, ANamedListInAPrefixIsThatPrefixsUnlessAVariableNamesOne)
     EXPECT_EQ(own.prefixSearch.source, PrefixSource::List);
     EXPECT_TRUE(own.prefixSearch.candidates.empty());
     EXPECT_EQ(own.winePrefix, prefix.prefix());
-    EXPECT_EQ(own.launchFileWindowsName, R"(C:\Sim\exe.xml)");
+    EXPECT_EQ(launchFileWindowsName(own), R"(C:\Sim\exe.xml)");
 
     // Outside any prefix the search finds ~/.wine alone: the prefix used,
     // whatever it holds, so nothing in it is looked at for the choice.
@@ -516,7 +516,7 @@ TEST(StartupTest, ANamedListInAPrefixIsThatPrefixsUnlessAVariableNamesOne)
     EXPECT_EQ(outside.winePrefix, prefix.root() / "home" / ".wine");
     ASSERT_EQ(outside.prefixSearch.candidates.size(), 1u);
     EXPECT_FALSE(outside.prefixSearch.candidates[0].currentUser);
-    EXPECT_EQ(outside.launchFileWindowsName.substr(0, 3), "Z:\\");
+    EXPECT_EQ(launchFileWindowsName(outside).substr(0, 3), "Z:\\");
 
     env.variables["WINEPREFIX"] = pathText(prefix.root() / "other");
     const StartupState named = runStartup({pathText(inPrefix)}, env);
