@@ -132,15 +132,32 @@ int writeList(const ListWrite &how, const ListChange &change, std::ostream &out,
         return 0;
     }
     const std::string file = pathText(how.file);
-    const ListLock lock(how.file, WriterPatience, [&] {
-        err << "pellugo-cli: " << file << ": another program is writing the list; waiting for it to finish\n"
-            << std::flush;
-    });
+    // The list is read before the lock is taken: a change that changes
+    // nothing needs none, as the list read answers it and a writer that
+    // replaces the list meanwhile comes after it. A change that does waits
+    // for the lock, and the save's change check says whether the list read
+    // is still the one on disk; when it is not, or when the list did not
+    // read as it is, the list is read again under the lock.
+    std::shared_ptr<ListSession> read = std::make_shared<ListSession>(how.file, how.start, how.opening);
+    if (read->refusal() != ReadFault::None || read->created() || read->repaired())
+        read.reset();
+    std::optional<ListLock> lock;
+    const auto takeLock = [&] {
+        if (lock)
+            return;
+        lock.emplace(how.file, WriterPatience, [&] {
+            err << "pellugo-cli: " << file << ": another program is writing the list; waiting for it to finish\n"
+                << std::flush;
+        });
+    };
     for (int attempt = 1; attempt <= WriteAttempts; ++attempt) {
-        const auto read = std::make_shared<ListSession>(how.file, how.start, how.opening);
+        if (!read) {
+            takeLock();
+            read = std::make_shared<ListSession>(how.file, how.start, how.opening);
+            if (read->refusal() != ReadFault::None)
+                return refuseList(*read, how.hint, err);
+        }
         ListSession &session = *read;
-        if (session.refusal() != ReadFault::None)
-            return refuseList(session, how.hint, err);
         done.clear();
         // The entries as read, in the layout a save gives them, to tell
         // whether the change changed anything.
@@ -154,11 +171,13 @@ int writeList(const ListWrite &how, const ListChange &change, std::ostream &out,
             leaveToProcessEnd(read, how.end);
             return 0;
         }
+        takeLock();
         if (session.save(how.backup)) {
             reportDone(session, done, report);
             leaveToProcessEnd(read, how.end);
             return 0;
         }
+        read.reset();
     }
     err << "pellugo-cli: " << file << ": another program kept changing the list while pellugo-cli worked on it ("
         << WriteAttempts << " times); nothing was written\n";

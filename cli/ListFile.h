@@ -1,8 +1,8 @@
 #pragma once
 // What every verb that reads or writes a launch list shares: the words for a
-// list that does not read, and the one way a list is written, under the
-// writers' lock, read once per attempt, changed, and saved as the editor
-// saves it.
+// list that does not read, and the one way a list is written: read once per
+// attempt, changed, and saved as the editor saves it, under the writers'
+// lock.
 
 #include <filesystem>
 #include <functional>
@@ -74,10 +74,11 @@ void leaveToProcessEnd(std::shared_ptr<const ListSession> session, ProcessEnd en
 inline constexpr int WriteAttempts = 5;
 
 // Reads `how.file`, applies `change` and saves it, holding the writers' lock
-// from before the read until the new version is in place. When a program
-// that takes no lock changed the list meanwhile, reads it again and applies
-// `change` again, up to WriteAttempts times; exit status 1 then. What was
-// done goes to `report` after the save. Returns the exit status.
+// from the save's change check until the new version is in place; a change
+// that changes nothing takes no lock. When another writer changed the list
+// since it was read, reads it again under the lock and applies `change`
+// again, up to WriteAttempts times; exit status 1 then. What was done goes
+// to `report` after the save. Returns the exit status.
 int writeList(const ListWrite &how, const ListChange &change, std::ostream &out, std::ostream &report,
               std::ostream &err);
 

@@ -1,0 +1,94 @@
+// The one way a writing verb writes a list: read before the writers' lock is
+// taken, so that a change that changes nothing never waits for it, and read
+// again under the lock when the list on disk is no longer the one read.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/ListFile.h"
+#include "document/AddonBlocks.h"
+#include "document/ListLock.h"
+#include "document/tests/support/TempFolder.h"
+
+namespace pellugo {
+namespace {
+
+using namespace pellugo::test;
+namespace fs = std::filesystem;
+
+std::string listOf(const std::string &name)
+{
+    return "<SimBase.Document Type=\"Launch\" version=\"1,0\"><Descr>Launch</Descr>"
+           "<Launch.Addon><Disabled>False</Disabled><Name>"
+           + name + "</Name><Path>C:\\Tools\\radio.exe</Path></Launch.Addon></SimBase.Document>";
+}
+
+ListWrite writeOf(const fs::path &list)
+{
+    ListWrite how;
+    how.file = list;
+    how.onlyChanges = true;
+    return how;
+}
+
+// Sets block 1's Disabled to `value`.
+ListChange disabling(const std::string &value, int &calls)
+{
+    return [&calls, value](ListSession &session, std::vector<std::string> &done) {
+        ++calls;
+        setField(session.tree(), blockRows(session.tree()).at(0), AddonField::Disabled, value);
+        done.push_back("Disabled " + value);
+        return 0;
+    };
+}
+
+TEST(WriteList, AChangeThatChangesNothingDoesNotWaitForAnotherWriter)
+{
+    TempFolder folder;
+    const fs::path list = folder.write("exe.xml", listOf("Radio"));
+    // Another writer is at work on the list, and stays.
+    const ListLock other(list, std::chrono::milliseconds(0));
+    int calls = 0;
+    std::ostringstream out, err;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(writeList(writeOf(list), disabling("False", calls), out, out, err), 0) << err.str();
+    // The lock's patience is 30 seconds; a wait would say so on err.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(out.str(), list.string() + ": Disabled False\n");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(readBytes(list), listOf("Radio"));
+    EXPECT_FALSE(fs::exists(folder / "exe.bak"));
+}
+
+TEST(WriteList, AListChangedAfterItWasReadIsReadAgainAndNotWrittenOver)
+{
+    TempFolder folder;
+    const fs::path list = folder.write("exe.xml", listOf("Radio"));
+    int calls = 0;
+    const ListChange disable = disabling("True", calls);
+    // A program that takes no lock renames the block while the change is made
+    // to the list as first read.
+    const ListChange change = [&](ListSession &session, std::vector<std::string> &done) {
+        if (calls == 0)
+            folder.write("exe.xml", listOf("Radio Deck"));
+        return disable(session, done);
+    };
+    std::ostringstream out, err;
+    ASSERT_EQ(writeList(writeOf(list), change, out, out, err), 0) << err.str();
+    EXPECT_EQ(calls, 2);
+    const std::string saved = readBytes(list);
+    EXPECT_NE(saved.find("<Name>Radio Deck</Name>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<Disabled>True</Disabled>"), std::string::npos) << saved;
+    // The backup is of the version the change was made to.
+    EXPECT_EQ(readBytes(folder / "exe.bak"), listOf("Radio Deck"));
+    EXPECT_FALSE(fs::exists(folder / ".exe.xml.lock"));
+}
+
+} // namespace
+} // namespace pellugo
