@@ -123,7 +123,7 @@ int runEditVerb(const Invocation &run)
     if (const int status = stateOf(run, true, state); status != 0)
         return status;
     EditRequest request = editRequestOf(run.line, run.in);
-    request.programFile = run.env.programFile();
+    request.programFile = state->programFile;
     return runEdit(*state, request, run.out, run.err);
 }
 

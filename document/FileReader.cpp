@@ -12,12 +12,22 @@
 
 namespace pellugo {
 
-FileReader::FileReader(const std::filesystem::path &file) : m_file(file)
+namespace {
+
+std::filesystem::file_status statusOf(const std::filesystem::path &file)
 {
-    // Opening a pipe waits for a writer and a device may never end; a stat
-    // answers at once. A link counts as the file it points to.
-    std::error_code statusError;
-    const std::filesystem::file_status status = std::filesystem::status(file, statusError);
+    std::error_code ignored;
+    return std::filesystem::status(file, ignored);
+}
+
+} // namespace
+
+// Opening a pipe waits for a writer and a device may never end; a stat
+// answers at once. A link counts as the file it points to.
+FileReader::FileReader(const std::filesystem::path &file) : FileReader(file, statusOf(file)) {}
+
+FileReader::FileReader(const std::filesystem::path &file, const std::filesystem::file_status &status) : m_file(file)
+{
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         throw LoadError(pathText(file), 0, 0, "not a regular file");
     errno = 0;
@@ -49,16 +59,15 @@ std::size_t FileReader::read(char *buffer, std::size_t capacity)
     return length;
 }
 
-void FileReader::readPieces(const std::filesystem::path &file, const std::function<void(std::string_view)> &take)
+void FileReader::readPieces(const std::function<void(std::string_view)> &take)
 {
-    FileReader in(file);
     // A list of a few blocks gets a buffer of its size (and one byte more,
     // to find the end in one read), not 256 KiB to be cleared and mapped.
     constexpr std::uintmax_t Most = 256 * 1024;
-    const auto size = static_cast<std::size_t>(std::clamp<std::uintmax_t>(in.m_size + 1, 4096, Most));
+    const auto size = static_cast<std::size_t>(std::clamp<std::uintmax_t>(m_size + 1, 4096, Most));
     const auto buffer = std::make_unique_for_overwrite<char[]>(size);
     for (;;) {
-        const std::size_t length = in.read(buffer.get(), size);
+        const std::size_t length = read(buffer.get(), size);
         take(std::string_view(buffer.get(), length));
         if (length < size)
             return;

@@ -93,14 +93,12 @@ void ListSnapshot::readBytes()
     stamp.modified = fs::last_write_time(m_file, error);
     ContentHash hash;
     try {
+        FileReader in(m_file, status);
         // Room for all of it at once: a string grown piece by piece would
-        // copy the file several times and end up to twice its size.
-        // No room is made for more than a list may hold: the reader refuses
-        // such a file before reading it.
-        const std::uintmax_t size = fs::file_size(m_file, error);
-        if (!error && size <= MaxListBytes)
-            m_bytes.reserve(static_cast<std::size_t>(size));
-        FileReader::readPieces(m_file, [&](std::string_view piece) {
+        // copy the file several times and end up to twice its size. The
+        // reader refuses a file larger than a list may hold before this.
+        m_bytes.reserve(static_cast<std::size_t>(in.size()));
+        in.readPieces([&](std::string_view piece) {
             hash.add(piece);
             m_bytes.append(piece);
         });

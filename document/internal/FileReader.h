@@ -17,12 +17,23 @@ namespace pellugo {
 class FileReader {
 public:
     explicit FileReader(const std::filesystem::path &file);
+    // The same, for a file whose `status` the caller has just looked up.
+    FileReader(const std::filesystem::path &file, const std::filesystem::file_status &status);
 
     // Fills `buffer` with up to `capacity` bytes; fewer means the end.
     std::size_t read(char *buffer, std::size_t capacity);
 
+    // The file's size as the file system gave it when it was opened.
+    [[nodiscard]] std::uintmax_t size() const { return m_size; }
+
+    // Reads the rest of the file, handing each piece to `take` in order.
+    void readPieces(const std::function<void(std::string_view)> &take);
+
     // Reads all of `file`, handing each piece to `take` in order.
-    static void readPieces(const std::filesystem::path &file, const std::function<void(std::string_view)> &take);
+    static void readPieces(const std::filesystem::path &file, const std::function<void(std::string_view)> &take)
+    {
+        FileReader(file).readPieces(take);
+    }
 
 private:
     std::filesystem::path m_file;
