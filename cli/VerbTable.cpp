@@ -194,8 +194,7 @@ const std::string BackupListText =
 // "first\nsecond\n..." from paragraphs.
 std::string paragraphs(std::initializer_list<std::string_view> parts)
 {
-    // Every command builds the table: one string of the right size, no
-    // copy of each paragraph.
+    // One string of the right size, no copy of each paragraph.
     std::size_t size = parts.size();
     for (const std::string_view part : parts)
         size += part.size();
@@ -213,12 +212,13 @@ const std::vector<Verb> &verbTable()
 {
     static const std::vector<Verb> rows{
         {"dump", VerbKind::File, "Print a list as the editor reads it, one line per item", {"dump FILE"},
-         "Print the launch list as the editor reads it: the header line, then one line per item: index, depth, "
-         "name, value, separated by tabs (\\\\, \\t, \\r, \\n escaped). Writes nothing.",
+         [] { return std::string(
+             "Print the launch list as the editor reads it: the header line, then one line per item: index, depth, "
+             "name, value, separated by tabs (\\\\, \\t, \\r, \\n escaped). Writes nothing."); },
          runDumpVerb},
         {"where", VerbKind::Where, "Show where this host keeps the launch lists",
          {"where [--json]", "where --all [--json]"},
-         paragraphs({
+         [] { return paragraphs({
              "Show where this host keeps the launch list: the mode, the Wine prefix, the settings folder, the "
              "launch file and whether it exists, the browse folder and the language; then what named the Wine "
              "prefix and, when it was searched for, each Steam library, each candidate prefix and the one chosen. "
@@ -231,16 +231,17 @@ const std::vector<Verb> &verbTable()
              "--sim takes.",
              "--json: the same facts as one JSON object; with --all an array of one object per location and "
              "system.",
-         }),
+         }); },
          runWhereVerb},
         {"rewrite", VerbKind::File, "Save a list again in the editor's layout", {"rewrite FILE [OUT]"},
-         "Load FILE as the editor does at start and save it in the editor's layout to OUT, or back to FILE (then "
-         "its backup, with .bak in place of the extension, is written beside it); OUT - writes it to standard "
-         "output instead. FILE itself changes only when it is OUT. An unreadable FILE is left alone.",
+         [] { return std::string(
+             "Load FILE as the editor does at start and save it in the editor's layout to OUT, or back to FILE (then "
+             "its backup, with .bak in place of the extension, is written beside it); OUT - writes it to standard "
+             "output instead. FILE itself changes only when it is OUT. An unreadable FILE is left alone."); },
          runRewriteVerb},
         {"check", VerbKind::File, "Say why a list does not load or an add-on does not start",
          {"check [--json] [FILE]"},
-         paragraphs({
+         [] { return paragraphs({
              "Say what is wrong with FILE, or without it with the list the editor would open (the one where "
              "names; with -d the dll.xml), one finding per line as FILE:LINE:COLUMN: error|warning|note: text. "
              "Errors stop the list from loading. Warnings say why an add-on does not start, at its block: no Path; "
@@ -258,26 +259,27 @@ const std::vector<Verb> &verbTable()
              "finding its rule (program-missing, wrong-architecture, ...), its block (the position list shows) "
              "and that block's name.",
              "Writes nothing. Exit status 0: no errors or warnings, 1: warnings only, 2: errors.",
-         }),
+         }); },
          runCheckVerb},
         {"repair", VerbKind::File, "Repair a list that does not load", {"repair FILE [OUT]"},
-         "Repair a list that does not load: print each repair as FILE:LINE:COLUMN: repaired: text and write the "
-         "recovered list to OUT, or to FILE after keeping the damaged original beside it as FILE.unreadable. OUT - "
-         "writes the list to standard output and the repairs to standard error. A list that loads is left alone. "
-         "Exit status 2 when nothing could be recovered.",
+         [] { return std::string(
+             "Repair a list that does not load: print each repair as FILE:LINE:COLUMN: repaired: text and write the "
+             "recovered list to OUT, or to FILE after keeping the damaged original beside it as FILE.unreadable. OUT - "
+             "writes the list to standard output and the repairs to standard error. A list that loads is left alone. "
+             "Exit status 2 when nothing could be recovered."); },
          runRepairVerb},
         {"list", VerbKind::Block, "Show the add-on blocks of the list", {"list [--json]"},
-         paragraphs({
+         [] { return paragraphs({
              "One line per add-on block, fields separated by tabs and escaped as dump escapes them: its position "
              "from 1, Disabled, Name, Path.",
              "--json: one object with file, mode, type, version, header (the header's elements) and addons: per "
              "block index, disabled, name, path and elements, every element in order as element and value.",
              "Writes nothing. " + BlockListText,
-         }),
+         }); },
          runListVerb},
         {"status", VerbKind::Block, "Show which programs of the list run, and who started them",
          {"status [--json]"},
-         paragraphs({
+         [] { return paragraphs({
              "What the simulator actually started. First a line",
              "  simulator PROGRAMS runs|does not run [process ID since TIME]",
              "then one line per add-on block, fields separated by tabs: its position, Name, Path, and for exe.xml "
@@ -298,7 +300,7 @@ const std::vector<Verb> &verbTable()
              "simulator started the starter.",
              "Only looks: nothing is started, stopped or written. Exit status 2 when it cannot look. "
                  + BlockListText,
-         }),
+         }); },
          runStatusVerb},
         {"add", VerbKind::Block, "Add an add-on block, or the blocks of a copied text",
          {"add --name NAME --path PATH [--args ARGS] [--disabled] [--manual-load]",
@@ -306,7 +308,7 @@ const std::vector<Verb> &verbTable()
           "    [--wait SECONDS] [--after NAME] [--sim-folder] [--close-with-simulator]",
           "    [--minimized] [--once]",
           "add --block FILE"},
-         paragraphs({
+         [] { return paragraphs({
              "Append an add-on block as New AddOn builds one for the mode, with these values (enabled unless "
              "--disabled). When a block has the same Path (letter case, / and \\, doubled separators, . and .. as "
              "Windows resolves them), that block is updated in place instead: only what the command names changes (Name, Path and the values its options give; "
@@ -325,30 +327,40 @@ const std::vector<Verb> &verbTable()
              PathText,
              BlockListText,
              WritesText,
-         }),
+         }); },
          runEditVerb},
         {"remove", VerbKind::Block, "Remove an add-on block", {"remove SELECTOR [--all]"},
-         paragraphs({"Remove the add-on block SELECTOR picks.", SelectorText, PathText, BlockListText, WritesText}),
+         [] {
+             return paragraphs(
+                 {"Remove the add-on block SELECTOR picks.", SelectorText, PathText, BlockListText, WritesText});
+         },
          runEditVerb},
         {"enable", VerbKind::Block, "Switch an add-on block on (Disabled False)", {"enable SELECTOR [--all]"},
-         paragraphs({"Set the Disabled of the add-on block SELECTOR picks to False.", SelectorText, PathText,
-                     BlockListText, WritesText}),
+         [] {
+             return paragraphs({"Set the Disabled of the add-on block SELECTOR picks to False.", SelectorText,
+                                PathText, BlockListText, WritesText});
+         },
          runEditVerb},
         {"disable", VerbKind::Block, "Switch an add-on block off (Disabled True)", {"disable SELECTOR [--all]"},
-         paragraphs({"Set the Disabled of the add-on block SELECTOR picks to True.", SelectorText, PathText,
-                     BlockListText, WritesText}),
+         [] {
+             return paragraphs({"Set the Disabled of the add-on block SELECTOR picks to True.", SelectorText,
+                                PathText, BlockListText, WritesText});
+         },
          runEditVerb},
         {"set", VerbKind::Block, "Set one element of an add-on block", {"set SELECTOR [--all] ELEMENT VALUE"},
-         paragraphs({"Set the ELEMENT (Disabled, ManualLoad, Name, Path, CommandLine, NewConsole, DLLStartName, "
-                     "DLLStopName, as the mode's blocks hold them) of the add-on block SELECTOR picks to VALUE; "
-                     "on/off elements take True or False. A VALUE that starts with - follows --.",
-                     SelectorText, PathText, BlockListText, WritesText}),
+         [] {
+             return paragraphs({"Set the ELEMENT (Disabled, ManualLoad, Name, Path, CommandLine, NewConsole, "
+                                "DLLStartName, DLLStopName, as the mode's blocks hold them) of the add-on block "
+                                "SELECTOR picks to VALUE; on/off elements take True or False. A VALUE that starts "
+                                "with - follows --.",
+                                SelectorText, PathText, BlockListText, WritesText});
+         },
          runEditVerb},
         {"start-options", VerbKind::Block, "Start an exe.xml block's program through the starter, or directly",
          {"start-options SELECTOR [--all] [--wait SECONDS] [--after NAME]",
           "    [--sim-folder] [--close-with-simulator] [--minimized] [--once]",
           "start-options SELECTOR [--all] --plain"},
-         paragraphs({
+         [] { return paragraphs({
              "Make the exe.xml block SELECTOR picks a starter block: its Path becomes Pellugo's starter, "
              "pellugo-start.exe in the Local AppData folder of the user whose list it is (on Linux in that Wine "
              "prefix), and its CommandLine the start options given (only those: the others are off), \"--\", the "
@@ -363,10 +375,10 @@ const std::vector<Verb> &verbTable()
              PathText,
              BlockListText,
              WritesText,
-         }),
+         }); },
          runEditVerb},
         {"backups", VerbKind::Backup, "Show the copies Pellugo keeps of the list", {"backups [--json]"},
-         paragraphs({
+         [] { return paragraphs({
              "One line per copy Pellugo keeps of the list, newest first, fields separated by tabs: its kind "
              "(backup: the .bak; dated: an earlier .bak; unreadable and changed: the versions kept when a list "
              "could not be read or another program changed it), when it was written (local time), how many add-on "
@@ -374,10 +386,10 @@ const std::vector<Verb> &verbTable()
              "--json: one object with file and backups, each with kind, path, time (UTC), loads, blocks and "
              "problem.",
              "Writes nothing. " + BackupListText,
-         }),
+         }); },
          runBackupsVerb},
         {"diff", VerbKind::Backup, "Show what changed since a backup", {"diff [BACKUP] [--json]"},
-         paragraphs({
+         [] { return paragraphs({
              "What changed from BACKUP (the .bak unless given) to the list, one line per difference: the header's "
              "Type, version and elements, add-on blocks removed and added, elements changed, added or removed in "
              "a block, blocks moved. A block is the same block when its Path is (compared as add compares it), a "
@@ -388,11 +400,11 @@ const std::vector<Verb> &verbTable()
              "Writes nothing. Exit status 0: the same, 1: different or a side damaged, 2: a side that cannot be "
              "read. "
                  + BackupListText,
-         }),
+         }); },
          runDiffVerb},
         {"restore", VerbKind::Backup, "Make the list hold a backup again",
          {"restore BACKUP [--repair] [--dry-run] [--force]"},
-         paragraphs({
+         [] { return paragraphs({
              "Make the list hold what BACKUP holds, byte for byte. The version it replaces is kept first: as the "
              ".bak (the older .bak going to the dated copies), so that restore of the .bak undoes a restore, or, "
              "when it does not load, as FILE.unreadable. A damaged BACKUP is refused (exit status 2) unless "
@@ -401,11 +413,12 @@ const std::vector<Verb> &verbTable()
              "or the other way round) is refused (exit status 2) unless --force is given. It writes as the add-on "
              "block verbs do, under the writers' lock.",
              BackupListText,
-         }),
+         }); },
          runRestoreVerb},
         {"help", VerbKind::Help, "Show this page, or a command's full text", {"help [COMMAND]"},
-         "Without COMMAND the page pellugo-cli --help shows; with it, the command's full text, as pellugo-cli "
-         "COMMAND --help shows it.",
+         [] { return std::string(
+             "Without COMMAND the page pellugo-cli --help shows; with it, the command's full text, as pellugo-cli "
+             "COMMAND --help shows it."); },
          runHelpVerb},
     };
     return rows;
@@ -534,7 +547,7 @@ std::string verbHelp(const Verb &verb)
     }
     help += '\n';
     // Paragraphs apart; a line kept as it is goes with the ones around it.
-    std::istringstream lines(verb.text);
+    std::istringstream lines(verb.text());
     bool keptBefore = true;
     for (std::string line; std::getline(lines, line);) {
         const bool kept = line.starts_with("  ");
@@ -603,7 +616,7 @@ std::string manPage(std::string_view version)
         for (std::size_t at = 1; at < verb.usage.size(); ++at)
             page += ".br\n" + roff(std::string(verb.usage[at])) + "\n";
         page += ".PP\n";
-        std::istringstream lines(verb.text);
+        std::istringstream lines(verb.text());
         for (std::string line; std::getline(lines, line);) {
             if (line.starts_with("  "))
                 page += ".IP\n.nf\n" + roff(line.substr(2)) + "\n.fi\n.PP\n";

@@ -40,8 +40,9 @@ struct Verb {
     std::string_view summary;             // one line, for the help page
     std::vector<std::string_view> usage;  // what follows "pellugo-cli " in the usage lines
     // The full text: paragraphs, each a line of its own; a paragraph that
-    // starts with two blanks is kept as it is, the others are wrapped.
-    std::string text;
+    // starts with two blanks is kept as it is, the others are wrapped. Made
+    // when the help asks for it, not by every command's look at the table.
+    std::string (*text)();
     int (*run)(const Invocation &invocation);
 };
 
