@@ -38,7 +38,7 @@ constexpr std::string_view StartOptionNames[] = {"--wait", "--after", "--sim-fol
                                                  "--minimized", "--once"};
 
 // "a, b and c"
-std::string listed(const std::vector<std::string_view> &words)
+std::string listed(std::span<const std::string_view> words)
 {
     std::string text;
     for (std::size_t at = 0; at < words.size(); ++at)
@@ -183,23 +183,27 @@ std::string firstOf(const std::vector<std::string> &words)
 
 const std::vector<OptionUse> &optionUses()
 {
-    static const std::vector<std::string_view> changers{"add", "remove", "enable", "disable", "set", "start-options"};
-    static const std::vector<std::string_view> selectors{"remove", "enable", "disable", "set", "start-options"};
-    static const std::vector<std::string_view> addOnly{"add"};
-    static const std::vector<std::string_view> starting{"add", "start-options"};
-    static const std::vector<std::string_view> writers{"add", "remove", "enable", "disable", "set", "start-options",
-                                                       "restore"};
-    static const std::vector<std::string_view> lists{"list", "status", "add", "remove", "enable", "disable",
-                                                     "set", "start-options", "backups", "diff", "restore"};
+    // Constant lists: the table, which every command line is checked
+    // against, costs one allocation.
+    static constexpr std::string_view changers[]{"add", "remove", "enable", "disable", "set", "start-options"};
+    static constexpr std::string_view selectors[]{"remove", "enable", "disable", "set", "start-options"};
+    static constexpr std::string_view addOnly[]{"add"};
+    static constexpr std::string_view starting[]{"add", "start-options"};
+    static constexpr std::string_view writers[]{"add", "remove", "enable", "disable", "set", "start-options", "restore"};
+    static constexpr std::string_view lists[]{"list", "status", "add", "remove", "enable", "disable",
+                                              "set", "start-options", "backups", "diff", "restore"};
+    static constexpr std::string_view all[]{"where", "remove", "enable", "disable", "set", "start-options"};
+    static constexpr std::string_view json[]{"where", "check", "list", "status", "backups", "diff"};
+    static constexpr std::string_view sim[]{"dump", "rewrite", "check", "repair", "list", "status", "add", "remove",
+                                            "enable", "disable", "set", "start-options", "backups", "diff", "restore"};
+    static constexpr std::string_view restoreOnly[]{"restore"};
+    static constexpr std::string_view startOptionsOnly[]{"start-options"};
     static const std::vector<OptionUse> uses{
-        {"--all", "", {"where", "remove", "enable", "disable", "set", "start-options"}, "",
+        {"--all", "", all, "",
          "where: every known simulator location on this host. remove, enable, disable, set, start-options: every "
          "block the selector matches."},
-        {"--json", "", {"where", "check", "list", "status", "backups", "diff"}, "", "Print JSON (UTF-8)."},
-        {"--sim", "an ID",
-         {"dump", "rewrite", "check", "repair", "list", "status", "add", "remove", "enable", "disable", "set",
-          "start-options", "backups", "diff", "restore"},
-         "ID",
+        {"--json", "", json, "", "Print JSON (UTF-8)."},
+        {"--sim", "an ID", sim, "ID",
          "Instead of FILE or --file: the exe.xml (with -d the dll.xml) of the known simulator location ID, in the "
          "Wine prefix where chooses; `pellugo-cli where --all` lists the IDs. Exit status 2 for an unknown ID or a "
          "list that simulator does not read."},
@@ -220,7 +224,7 @@ const std::vector<OptionUse> &optionUses()
         {"--no-new-console", "", addOnly, "", "exe.xml: NewConsole False."},
         {"--dll-start", "a NAME", addOnly, "NAME", "dll.xml: the DLLStartName; with --dll-stop."},
         {"--dll-stop", "a NAME", addOnly, "NAME", "dll.xml: the DLLStopName; with --dll-start."},
-        {"--force", "", {"restore"}, "", "Restore a copy that is another kind of file (a SimConnect.xml, the other "
+        {"--force", "", restoreOnly, "", "Restore a copy that is another kind of file (a SimConnect.xml, the other "
                                           "mode's list) all the same."},
         {"--wait", "SECONDS", starting, "SECONDS",
          "exe.xml: start the program SECONDS after the simulator started the block (a starter block)."},
@@ -234,7 +238,7 @@ const std::vector<OptionUse> &optionUses()
          "10 s later if they still run (a starter block)."},
         {"--minimized", "", starting, "", "exe.xml: start the program minimised, without the focus (a starter block)."},
         {"--once", "", starting, "", "exe.xml: start nothing when the program runs already (a starter block)."},
-        {"--plain", "", {"start-options"}, "",
+        {"--plain", "", startOptionsOnly, "",
          "Make the block plain again: its Path the program, its CommandLine the program's arguments."},
         {"--block", "a FILE", addOnly, "FILE",
          "The text with the blocks to add, - for standard input; not with --name, --path or add's other values."},

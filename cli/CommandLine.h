@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -15,7 +16,7 @@ namespace pellugo {
 struct OptionUse {
     std::string_view option;
     std::string_view takes;  // what its value is called, "a FILE"; empty for an option without a value
-    std::vector<std::string_view> commands;
+    std::span<const std::string_view> commands;
     std::string_view value;  // the value's name in the help, "FILE"; empty for an option without a value
     std::string_view what;   // what it does, for the help
 };
