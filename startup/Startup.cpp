@@ -101,7 +101,9 @@ namespace {
 // The host path of the list a request names.
 std::filesystem::path namedListPath(const LaunchRequest &request, const Environment &env)
 {
-    return (env.currentFolder() / pathFromUtf8(request.namedFile)).lexically_normal();
+    const std::filesystem::path named = pathFromUtf8(request.namedFile);
+    // Only a relative name needs the working folder looked up.
+    return (named.is_absolute() ? named : env.currentFolder() / named).lexically_normal();
 }
 
 // Where the browse dialog starts: the companion programs' folder as the
