@@ -150,9 +150,11 @@ int writeList(const ListWrite &how, const ListChange &change, std::ostream &out,
                 << std::flush;
         });
     };
-    for (int attempt = 1; attempt <= WriteAttempts; ++attempt) {
+    // Every read under the lock is an attempt; the one before it is not.
+    for (int attempt = 0; attempt < WriteAttempts;) {
         if (!read) {
             takeLock();
+            ++attempt;
             read = std::make_shared<ListSession>(how.file, how.start, how.opening);
             if (read->refusal() != ReadFault::None)
                 return refuseList(*read, how.hint, err);

@@ -90,5 +90,25 @@ TEST(WriteList, AListChangedAfterItWasReadIsReadAgainAndNotWrittenOver)
     EXPECT_FALSE(fs::exists(folder / ".exe.xml.lock"));
 }
 
+TEST(WriteList, AListThatKeepsChangingIsLeftToTheOtherProgram)
+{
+    TempFolder folder;
+    const fs::path list = folder.write("exe.xml", listOf("Radio"));
+    int calls = 0;
+    const ListChange disable = disabling("True", calls);
+    // A program that takes no lock writes a new version every time.
+    const ListChange change = [&](ListSession &session, std::vector<std::string> &done) {
+        folder.write("exe.xml", listOf("Radio " + std::to_string(calls)));
+        return disable(session, done);
+    };
+    std::ostringstream out, err;
+    EXPECT_EQ(writeList(writeOf(list), change, out, out, err), 1);
+    // The read before the lock, then WriteAttempts reads under it.
+    EXPECT_EQ(calls, 1 + WriteAttempts);
+    EXPECT_NE(err.str().find("another program kept changing the list"), std::string::npos) << err.str();
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(readBytes(list), listOf("Radio " + std::to_string(WriteAttempts)));
+}
+
 } // namespace
 } // namespace pellugo
