@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,6 +49,20 @@ ListChange disabling(const std::string &value, int &calls)
     };
 }
 
+// Block 1's Disabled set to True, while a program that takes no lock writes
+// `versionAt(call)` over the list, when it gives one, as the change is made
+// for the call-th time (from 0) to the list as read.
+ListChange disablingWhileChanged(const TempFolder &folder, int &calls,
+                                 std::function<std::optional<std::string>(int call)> versionAt)
+{
+    return [&folder, &calls, versionAt, disable = disabling("True", calls)](ListSession &session,
+                                                                            std::vector<std::string> &done) {
+        if (const std::optional<std::string> version = versionAt(calls))
+            folder.write("exe.xml", *version);
+        return disable(session, done);
+    };
+}
+
 TEST(WriteList, AChangeThatChangesNothingDoesNotWaitForAnotherWriter)
 {
     TempFolder folder;
@@ -71,14 +87,11 @@ TEST(WriteList, AListChangedAfterItWasReadIsReadAgainAndNotWrittenOver)
     TempFolder folder;
     const fs::path list = folder.write("exe.xml", listOf("Radio"));
     int calls = 0;
-    const ListChange disable = disabling("True", calls);
-    // A program that takes no lock renames the block while the change is made
-    // to the list as first read.
-    const ListChange change = [&](ListSession &session, std::vector<std::string> &done) {
-        if (calls == 0)
-            folder.write("exe.xml", listOf("Radio Deck"));
-        return disable(session, done);
-    };
+    // The other program renames the block while the change is made to the
+    // list as first read.
+    const ListChange change = disablingWhileChanged(folder, calls, [](int call) {
+        return call == 0 ? std::optional(listOf("Radio Deck")) : std::nullopt;
+    });
     std::ostringstream out, err;
     ASSERT_EQ(writeList(writeOf(list), change, out, out, err), 0) << err.str();
     EXPECT_EQ(calls, 2);
@@ -95,12 +108,9 @@ TEST(WriteList, AListThatKeepsChangingIsLeftToTheOtherProgram)
     TempFolder folder;
     const fs::path list = folder.write("exe.xml", listOf("Radio"));
     int calls = 0;
-    const ListChange disable = disabling("True", calls);
-    // A program that takes no lock writes a new version every time.
-    const ListChange change = [&](ListSession &session, std::vector<std::string> &done) {
-        folder.write("exe.xml", listOf("Radio " + std::to_string(calls)));
-        return disable(session, done);
-    };
+    // The other program writes a new version every time.
+    const ListChange change = disablingWhileChanged(
+        folder, calls, [](int call) { return std::optional(listOf("Radio " + std::to_string(call))); });
     std::ostringstream out, err;
     EXPECT_EQ(writeList(writeOf(list), change, out, out, err), 1);
     // The read before the lock, then WriteAttempts reads under it.
