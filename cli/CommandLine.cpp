@@ -189,7 +189,8 @@ const std::vector<OptionUse> &optionUses()
     static constexpr std::string_view selectors[]{"remove", "enable", "disable", "set", "start-options"};
     static constexpr std::string_view addOnly[]{"add"};
     static constexpr std::string_view starting[]{"add", "start-options"};
-    static constexpr std::string_view writers[]{"add", "remove", "enable", "disable", "set", "start-options", "restore"};
+    static constexpr std::string_view writers[]{"add", "remove", "enable", "disable",
+                                                "set", "start-options", "restore"};
     static constexpr std::string_view lists[]{"list", "status", "add", "remove", "enable", "disable",
                                               "set", "start-options", "backups", "diff", "restore"};
     static constexpr std::string_view all[]{"where", "remove", "enable", "disable", "set", "start-options"};

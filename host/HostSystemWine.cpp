@@ -76,7 +76,8 @@ HostSystem openHostSystemOfList(const fs::path &list, const Environment &env, Mo
     if (!namedPrefixOf(env)) {
         // The search reads every candidate's registry and follows its
         // folders; a list in a prefix says which one it is.
-        if (const std::optional<fs::path> prefix = prefixOfList(list); prefix && prefixFaultOf(*prefix) == PrefixFault::None) {
+        const std::optional<fs::path> prefix = prefixOfList(list);
+        if (prefix && prefixFaultOf(*prefix) == PrefixFault::None) {
             PrefixSearch search;
             search.source = PrefixSource::List;
             search.prefix = *prefix;

@@ -180,7 +180,7 @@ StartupState runStartupFor(const LaunchRequest &given, const Environment &env, c
 
     // Launch file path: joined as plain text, with no test for separators.
     if (request.namedFile.empty()) {
-        state.launchFile = host.paths->hostPathFor(state.settingsFolderText + state.values.LaunchFileName.str());
+        state.launchFile = host.paths->hostPathFor(launchFileWindowsName(state));
     } else {
         // A named list is a host path; its own file name stands in header
         // blocks and messages, so they say which file it is.
