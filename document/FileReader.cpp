@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -31,27 +32,43 @@ FileReader::FileReader(const std::filesystem::path &file, const std::filesystem:
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         throw LoadError(pathText(file), 0, 0, "not a regular file");
     errno = 0;
-    m_in.open(file, std::ios::binary);
-    if (!m_in) {
+    m_descriptor = readonly::open(file);
+    if (m_descriptor < 0) {
         const int error = errno;
         throw LoadError(pathText(file), 0, 0,
                         "cannot be opened: "
                             + (error ? std::generic_category().message(error) : std::string("unknown reason")));
     }
-    std::error_code sizeError;
-    if (const std::uintmax_t size = std::filesystem::file_size(file, sizeError); !sizeError) {
-        if (size > MaxListBytes)
-            throw LoadError(pathText(file), 0, 0, tooLargeReason(size));
-        m_size = size;
+    // What was opened is what counts: the name may have been given to
+    // another file since it was looked at.
+    const readonly::Kind kind = readonly::kindOf(m_descriptor);
+    if (!kind.regular) {
+        readonly::close(m_descriptor);
+        throw LoadError(pathText(file), 0, 0, "not a regular file");
     }
+    if (kind.size > MaxListBytes) {
+        readonly::close(m_descriptor);
+        throw LoadError(pathText(file), 0, 0, tooLargeReason(kind.size));
+    }
+    m_size = kind.size;
+}
+
+FileReader::~FileReader()
+{
+    readonly::close(m_descriptor);
 }
 
 std::size_t FileReader::read(char *buffer, std::size_t capacity)
 {
-    m_in.read(buffer, static_cast<std::streamsize>(capacity));
-    if (m_in.bad())
-        throw LoadError(pathText(m_file), 0, 0, "cannot be read");
-    const auto length = static_cast<std::size_t>(m_in.gcount());
+    std::size_t length = 0;
+    while (length < capacity) {
+        const std::ptrdiff_t piece = readonly::read(m_descriptor, buffer + length, capacity - length);
+        if (piece < 0)
+            throw LoadError(pathText(m_file), 0, 0, "cannot be read");
+        if (piece == 0)
+            break;
+        length += static_cast<std::size_t>(piece);
+    }
     // A file that grows while it is read is bounded all the same.
     m_read += length;
     if (m_read > MaxListBytes)

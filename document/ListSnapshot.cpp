@@ -54,11 +54,12 @@ ListSnapshot::ListSnapshot(const fs::path &file, const DocumentValues &start, bo
 bool ListSnapshot::readStreaming()
 {
     std::error_code error;
-    if (!fs::is_regular_file(fs::status(m_file, error)))
+    const fs::file_status status = fs::status(m_file, error);
+    if (!fs::is_regular_file(status))
         return false;
     DocumentValues values = m_values;
     try {
-        m_headerLine = LoadTree(m_tree, values, m_file);
+        m_headerLine = LoadTree(m_tree, values, m_file, status);
     } catch (const LoadError &) {
         m_tree.clear();
         m_headerLine.clear();

@@ -270,11 +270,17 @@ std::string loadTreeFromText(EntryTree &tree, DocumentValues &values, std::strin
 
 std::string LoadTree(EntryTree &tree, DocumentValues &values, const fs::path &file)
 {
+    std::error_code ignored;
+    return LoadTree(tree, values, file, fs::status(file, ignored));
+}
+
+std::string LoadTree(EntryTree &tree, DocumentValues &values, const fs::path &file, const fs::file_status &status)
+{
     const std::string name = pathText(file);
     std::string line;
     try {
         line = buildTree(tree, values, name, [&](xml::SaxHandler &handler) {
-            FileReader in(file);
+            FileReader in(file, status);
             xml::parseStream([&](char *buffer, std::size_t capacity) { return in.read(buffer, capacity); }, name,
                              handler);
         });

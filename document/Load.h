@@ -36,6 +36,9 @@ inline constexpr std::uintmax_t MaxListBytes = 64 * 1024 * 1024;
 // returned. Throws LoadError, with the tree empty and the values unchanged,
 // when the file cannot be read or is not a readable launch file.
 std::string LoadTree(EntryTree &tree, DocumentValues &values, const std::filesystem::path &file);
+// The same, for a file whose `status` the caller has just looked up.
+std::string LoadTree(EntryTree &tree, DocumentValues &values, const std::filesystem::path &file,
+                     const std::filesystem::file_status &status);
 
 // LoadTree over bytes in memory, touching no file and leaving LaunchFileName
 // alone; `name` names the text in errors.

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string_view>
 
@@ -19,6 +18,9 @@ public:
     explicit FileReader(const std::filesystem::path &file);
     // The same, for a file whose `status` the caller has just looked up.
     FileReader(const std::filesystem::path &file, const std::filesystem::file_status &status);
+    ~FileReader();
+    FileReader(const FileReader &) = delete;
+    FileReader &operator=(const FileReader &) = delete;
 
     // Fills `buffer` with up to `capacity` bytes; fewer means the end.
     std::size_t read(char *buffer, std::size_t capacity);
@@ -37,10 +39,32 @@ public:
 
 private:
     std::filesystem::path m_file;
-    std::ifstream m_in;
+    int m_descriptor = -1;
     std::uintmax_t m_read = 0;
     std::uintmax_t m_size = 0;  // as the file system gave it when opened
 };
+
+// Each system's half of the reader: a descriptor opened for reading, never
+// handed to a child process, and what the opened file is.
+namespace readonly {
+
+// The descriptor, or -1 with errno saying why.
+[[nodiscard]] int open(const std::filesystem::path &file);
+
+// Whether the opened file is a regular one, and its size then.
+struct Kind {
+    bool regular = false;
+    std::uintmax_t size = 0;
+};
+[[nodiscard]] Kind kindOf(int descriptor);
+
+// Up to `capacity` bytes (perhaps fewer before the end), 0 at the end, or -1
+// with errno saying why.
+[[nodiscard]] std::ptrdiff_t read(int descriptor, char *buffer, std::size_t capacity);
+
+void close(int descriptor);
+
+} // namespace readonly
 
 // True when the first bytes of `file` name the launch list's root, in one or
 // two bytes a character: enough to tell a copy of a list, or an unfinished

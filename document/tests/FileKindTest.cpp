@@ -15,6 +15,7 @@
 #include "document/Save.h"
 #include "document/SideCopies.h"
 #include "document/Vocabulary.h"
+#include "document/internal/FileReader.h"
 #include "document/tests/support/Loaded.h"
 #include "document/tests/support/NonRegularFiles.h"
 #include "document/tests/support/TableTest.h"
@@ -64,6 +65,24 @@ TEST_P(NotRegularFiles, AreRefusedAsListsAtOnceAndNothingIsWritten)
     expectRefused("writeBackup", [&] { writeBackup(list); });
     expectRefused("keepUnreadableCopy", [&] { (void)keepUnreadableCopy(list); });
     EXPECT_EQ(folder.names(), before);
+}
+
+// A name looked at as a regular file may be another file's by the time it
+// is opened: what was opened decides, and a pipe is not waited on.
+TEST_P(NotRegularFiles, AreRefusedWhenTheyTakeTheNameOfAFileLookedAtBefore)
+{
+    TempFolder folder;
+    const fs::path list = folder / "exe.xml";
+    if (!canMake(GetParam()))
+        GTEST_SKIP() << "making device nodes needs root";
+    ASSERT_TRUE(GetParam().make(list));
+    HangGuard guard;
+    try {
+        FileReader in(list, fs::file_status(fs::file_type::regular));
+        ADD_FAILURE() << "it was opened for reading";
+    } catch (const LoadError &error) {
+        EXPECT_EQ(error.file(), list.string());
+    }
 }
 
 TEST_P(NotRegularFiles, AreNeverReplacedBySavesOrCopies)
