@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <vector>
 
 #include "cli/Edit.h"
@@ -21,23 +20,41 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A file of add-on blocks as input.
+class FileInput final : public Input {
+public:
+    explicit FileInput(std::ifstream &in) : m_in(in) {}
+
+    std::size_t read(char *buffer, std::size_t capacity) override
+    {
+        m_in.read(buffer, static_cast<std::streamsize>(capacity));
+        return static_cast<std::size_t>(m_in.gcount());
+    }
+    [[nodiscard]] bool failed() const override { return m_in.bad(); }
+
+private:
+    std::ifstream &m_in;
+};
+
 // The bytes of the block text into `bytes`: standard input for "-", else
 // the file. False after saying why it cannot be read.
-bool readBlockText(const EditRequest &request, const std::string &source, std::string &bytes, std::ostream &err)
+bool readBlockText(const EditRequest &request, const std::string &source, std::string &bytes, Output &err)
 {
     // Read in pieces up to the most a list holds: standard input, a pipe or
     // a device may never end.
-    const auto readBounded = [&](std::istream &in) {
+    const auto readBounded = [&](Input &in) {
         std::vector<char> piece(256 * 1024);
-        while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
-            bytes.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+        for (;;) {
+            const std::size_t length = in.read(piece.data(), piece.size());
+            bytes.append(piece.data(), length);
             if (bytes.size() > MaxListBytes) {
                 err << "pellugo-cli: " << source << ": " << tooLargeReason()
                     << "; no text of add-on blocks is that long\n";
                 return false;
             }
+            if (length < piece.size())
+                return !in.failed();
         }
-        return !in.bad();
     };
     if (*request.block == "-") {
         if (!request.standardInput)
@@ -59,7 +76,8 @@ bool readBlockText(const EditRequest &request, const std::string &source, std::s
         return false;
     }
     std::ifstream in(file, std::ios::binary);
-    if (!in || !readBounded(in)) {
+    FileInput input(in);
+    if (!in || !readBounded(input)) {
         if (bytes.size() <= MaxListBytes)
             err << "pellugo-cli: " << source << ": cannot be read\n";
         return false;
@@ -74,7 +92,7 @@ std::string describe(const MergedBlock &block)
 
 } // namespace
 
-int runAddBlocks(const StartupState &state, const EditRequest &request, std::ostream &out, std::ostream &err)
+int runAddBlocks(const StartupState &state, const EditRequest &request, Output &out, Output &err)
 {
     const std::string source = *request.block == "-" ? std::string("standard input") : *request.block;
     std::string bytes;

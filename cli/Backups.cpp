@@ -55,7 +55,7 @@ std::filesystem::path copyPath(const StartupState &state, const std::string &giv
     return path.is_absolute() ? path.lexically_normal() : (state.currentFolder / path).lexically_normal();
 }
 
-int runBackups(const StartupState &state, bool json, std::ostream &out, std::ostream &err)
+int runBackups(const StartupState &state, bool json, Output &out, Output &err)
 {
     const std::vector<SideCopy> copies = sideCopiesOf(state.launchFile);
     if (!json) {

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 #include <optional>
-#include <ostream>
 #include <string>
 
+#include "cli/Output.h"
 #include "startup/Startup.h"
 
 #include <chrono>
@@ -31,7 +31,7 @@ namespace pellugo {
 // and its path. With `json`, one JSON object: file and backups, each with
 // kind, path, time (UTC), loads, blocks and problem. Writes nothing.
 // Returns 0.
-int runBackups(const StartupState &state, bool json, std::ostream &out, std::ostream &err);
+int runBackups(const StartupState &state, bool json, Output &out, Output &err);
 
 // Prints the differences between `backup` (by default the list's .bak) and
 // `state.launchFile` by add-on block, one line each, or with `json` one
@@ -39,8 +39,8 @@ int runBackups(const StartupState &state, bool json, std::ostream &out, std::ost
 // recovering reader finds it, said on `err`. Returns 0 when they are the
 // same, 1 when they differ or a side had to be recovered, 2 when a side
 // cannot be read or holds nothing to recover, as diff(1) does.
-int runDiff(const StartupState &state, const std::optional<std::string> &backup, bool json, std::ostream &out,
-            std::ostream &err);
+int runDiff(const StartupState &state, const std::optional<std::string> &backup, bool json, Output &out,
+            Output &err);
 
 struct RestoreRequest {
     std::string backup;   // the copy to restore, as given
@@ -58,6 +58,6 @@ struct RestoreRequest {
 // the bytes on `out` and writes nothing). Returns 0 when done, 1 when
 // writing failed, 2 for a copy or a list that cannot be read, or a damaged
 // copy without `repair`.
-int runRestore(const StartupState &state, const RestoreRequest &request, std::ostream &out, std::ostream &err);
+int runRestore(const StartupState &state, const RestoreRequest &request, Output &out, Output &err);
 
 } // namespace pellugo

@@ -41,7 +41,7 @@ struct Finding {
     std::optional<std::string> name;  // that block's Name
 };
 
-void print(std::ostream &out, const std::string &file, const Finding &finding)
+void print(Output &out, const std::string &file, const Finding &finding)
 {
     out << file;
     if (finding.line > 0)
@@ -108,7 +108,7 @@ void warn(const std::string &file, const EntryTree &tree, const DocumentValues &
 
 } // namespace
 
-int runCheck(const std::string &file, const Environment &env, std::ostream &out, std::ostream &err,
+int runCheck(const std::string &file, const Environment &env, Output &out, Output &err,
              const CheckOptions &options)
 {
     std::vector<Finding> findings;

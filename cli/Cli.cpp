@@ -1,8 +1,6 @@
 #include "cli/Cli.h"
 
 #include <exception>
-#include <iostream>
-#include <ostream>
 #include <variant>
 
 #include "cli/CommandLine.h"
@@ -12,13 +10,14 @@
 
 namespace pellugo {
 
-int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
+int runCli(const std::vector<std::string> &args, Output &out, Output &err,
            const Environment &env)
 {
-    return runCli(args, std::cin, out, err, env);
+    TextInput nothing;
+    return runCli(args, nothing, out, err, env);
 }
 
-int runCli(const std::vector<std::string> &args, std::istream &in, std::ostream &out, std::ostream &err,
+int runCli(const std::vector<std::string> &args, Input &in, Output &out, Output &err,
            const Environment &env, ProcessEnd end)
 {
     const auto parsed = parseCommandLine(args);

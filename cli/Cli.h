@@ -1,7 +1,7 @@
 #pragma once
 // pellugo-cli: the editor's document core for scripts and installers.
 
-#include <iosfwd>
+#include "cli/Output.h"
 #include <string>
 #include <vector>
 
@@ -17,12 +17,12 @@ enum class ProcessEnd { Later, WithCommand };
 // Runs one command line (without the program's name) and returns the exit
 // status: 0 on success, 1 on a failure, 2 for a file that cannot be loaded
 // and for a wrong command line.
-// `env` is where `where` looks for the launch files.
-int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
-           const Environment &env);
+// `env` is where `where` looks for the launch files. Standard input is
+// empty.
+int runCli(const std::vector<std::string> &args, Output &out, Output &err, const Environment &env);
 
 // runCli with `in` as the standard input that `add --block -` reads.
-int runCli(const std::vector<std::string> &args, std::istream &in, std::ostream &out, std::ostream &err,
+int runCli(const std::vector<std::string> &args, Input &in, Output &out, Output &err,
            const Environment &env, ProcessEnd end = ProcessEnd::Later);
 
 } // namespace pellugo

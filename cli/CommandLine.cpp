@@ -298,7 +298,7 @@ std::variant<CommandLine, WrongCommandLine> parseCommandLine(const std::vector<s
         }
     }
     if (words.empty())
-        return WrongCommandLine{"no command given"};
+        return WrongCommandLine{"no command given", ""};
     line.command = words.front();
     line.operands.assign(words.begin() + 1, words.end());
     if (std::optional<std::string> why = wrongForCommand(line))

@@ -42,7 +42,7 @@ struct Side {
 // wants to see past, so a damaged list is compared as the recovering
 // reader finds it, and `err` says so; one that cannot be read, or holds
 // nothing to recover, stops the comparison (false, after saying why).
-bool readSide(const fs::path &file, const DocumentValues &start, Side &side, std::ostream &err)
+bool readSide(const fs::path &file, const DocumentValues &start, Side &side, Output &err)
 {
     side.read = std::make_unique<ListSnapshot>(file, start);
     const ReadFault fault = side.read->fault();
@@ -76,7 +76,7 @@ std::string_view kindKey(const ValueChange &change)
     return "element";
 }
 
-void printPlain(const ListDiff &diff, std::ostream &out)
+void printPlain(const ListDiff &diff, Output &out)
 {
     for (const std::string &line : diffLines(diff, false))
         out << line << '\n';
@@ -120,7 +120,7 @@ void writeBlocks(JsonWriter &json, const std::vector<BlockChange> &blocks, bool 
 }
 
 void printJson(const ListDiff &diff, const fs::path &backup, const Side &was, const fs::path &list, const Side &now,
-               std::ostream &out)
+               Output &out)
 {
     JsonWriter json(out);
     json.beginObject();
@@ -149,8 +149,8 @@ void printJson(const ListDiff &diff, const fs::path &backup, const Side &was, co
 
 } // namespace
 
-int runDiff(const StartupState &state, const std::optional<std::string> &backup, bool json, std::ostream &out,
-            std::ostream &err)
+int runDiff(const StartupState &state, const std::optional<std::string> &backup, bool json, Output &out,
+            Output &err)
 {
     // Any failure is trouble (2), never taken for a difference (1).
     try {

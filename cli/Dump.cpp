@@ -9,7 +9,7 @@
 
 namespace pellugo {
 
-int runDump(const std::string &file, std::ostream &out)
+int runDump(const std::string &file, Output &out)
 {
     EntryTree tree;
     DocumentValues values;

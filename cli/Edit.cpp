@@ -144,7 +144,7 @@ std::optional<std::string> wrongRequest(const EditRequest &request, Mode mode)
 // button writes it; other paths, and every path on Windows, stay as given.
 // Nothing, after saying why, when no drive of the prefix reaches it or a
 // name in it holds a character Windows does not allow.
-std::optional<std::string> listPath(const StartupState &state, const std::string &path, std::ostream &err)
+std::optional<std::string> listPath(const StartupState &state, const std::string &path, Output &err)
 {
     if (usesWinePrefixes() && path.starts_with('/')) {
         ChosenPath chosen = chosenPath(state, pathFromUtf8(path));
@@ -158,7 +158,7 @@ std::optional<std::string> listPath(const StartupState &state, const std::string
 // Says why there are no blocks to change, or why there are too many; 0 when
 // `picked` are the blocks to change.
 int checkPicked(const EntryTree &tree, const std::string &file, const BlockSelector &selector, bool all,
-                const std::vector<std::size_t> &picked, std::ostream &err)
+                const std::vector<std::size_t> &picked, Output &err)
 {
     if (selector.by == BlockSelector::By::Index && picked.empty()) {
         err << "pellugo-cli: " << file << ": there is no add-on block " << selector.value << "; the list has "
@@ -181,7 +181,7 @@ int checkPicked(const EntryTree &tree, const std::string &file, const BlockSelec
     return 0;
 }
 
-int runEdit(const StartupState &state, const EditRequest &request, std::ostream &out, std::ostream &err)
+int runEdit(const StartupState &state, const EditRequest &request, Output &out, Output &err)
 {
     if (request.block)
         return runAddBlocks(state, request, out, err);
@@ -295,7 +295,7 @@ int runEdit(const StartupState &state, const EditRequest &request, std::ostream 
 }
 
 int writeBlockChange(const StartupState &state, const EditRequest &request, bool newIfMissing,
-                     const ListChange &change, std::ostream &out, std::ostream &err)
+                     const ListChange &change, Output &out, Output &err)
 {
     ListWrite how;
     how.file = state.launchFile;
@@ -308,7 +308,7 @@ int writeBlockChange(const StartupState &state, const EditRequest &request, bool
     return writeList(how, change, out, request.dryRun ? err : out, err);
 }
 
-EditRequest editRequestOf(const CommandLine &line, std::istream &in)
+EditRequest editRequestOf(const CommandLine &line, Input &in)
 {
     EditRequest request;
     request.verb = line.command;

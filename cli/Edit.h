@@ -3,9 +3,7 @@
 // add-on blocks of a launch list, read and changed as the editor does.
 
 #include <filesystem>
-#include <istream>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "addons/StartOptions.h"
 #include "cli/CommandLine.h"
 #include "cli/ListFile.h"
+#include "cli/Output.h"
 #include "startup/Startup.h"
 
 namespace pellugo {
@@ -38,7 +37,7 @@ struct EditRequest {
     // add --block: the file holding the text with the blocks, "-" for
     // `standardInput`.
     std::optional<std::string> block;
-    std::istream *standardInput = nullptr;
+    Input *standardInput = nullptr;
     // add, start-options: the start options given (add without any: none,
     // and a starter block for the same program keeps its own).
     std::optional<StartOptions> startOptions;
@@ -53,7 +52,7 @@ struct EditRequest {
 // is none). With `json`, one JSON object: file, mode, type, version, the
 // header's elements and the add-on blocks with every element. Writes
 // nothing. Returns 0, or 2 for a list that cannot be read or is damaged.
-int runList(const StartupState &state, bool json, std::ostream &out, std::ostream &err);
+int runList(const StartupState &state, bool json, Output &out, Output &err);
 
 // Carries out `request` on `state.launchFile` and saves it as the editor
 // does: backup, change check, atomic save; `add` creates a list that is not
@@ -62,19 +61,19 @@ int runList(const StartupState &state, bool json, std::ostream &out, std::ostrea
 // nothing matched, several blocks matched without `all`, or writing failed,
 // 2 for a wrong request or a list that cannot be read or is damaged (unless
 // `repair`).
-int runEdit(const StartupState &state, const EditRequest &request, std::ostream &out, std::ostream &err);
+int runEdit(const StartupState &state, const EditRequest &request, Output &out, Output &err);
 
 // Saves `state.launchFile` with `change` as every block verb saves it: the
 // repair `request` asks for, its dry run (the list on `out`, the report on
 // `err`), and only when the entries changed; `newIfMissing`: a missing list
 // starts from the header block. Returns writeList's exit status.
 int writeBlockChange(const StartupState &state, const EditRequest &request, bool newIfMissing,
-                     const ListChange &change, std::ostream &out, std::ostream &err);
+                     const ListChange &change, Output &out, Output &err);
 
 // `start-options`: sets the start options of the exe.xml blocks SELECTOR
 // picks, which become starter blocks, or with `plain` makes them plain
 // again; saved as runEdit saves, and returns as it does.
-int runStartOptions(const StartupState &state, const EditRequest &request, std::ostream &out, std::ostream &err);
+int runStartOptions(const StartupState &state, const EditRequest &request, Output &out, Output &err);
 
 // The starter's path in Windows form, as the list's blocks are to name it,
 // for the user whose list it is; unless `request.dryRun`, the starter is
@@ -82,7 +81,7 @@ int runStartOptions(const StartupState &state, const EditRequest &request, std::
 // and `out` says so. Nothing, after saying why on `err`, when its place is
 // not known or it cannot be copied.
 [[nodiscard]] std::optional<std::string> preparedStarter(const StartupState &state, const EditRequest &request,
-                                                         std::ostream &out, std::ostream &err);
+                                                         Output &out, Output &err);
 
 // "add-on block 2 \"Name\"": the block at `position` from 1, as the
 // writing verbs name it.
@@ -92,17 +91,17 @@ int runStartOptions(const StartupState &state, const EditRequest &request, std::
 // host, written in its Windows form through the Wine prefix; other paths
 // stay as given. Nothing, after saying why, when it cannot be written so.
 [[nodiscard]] std::optional<std::string> listPath(const StartupState &state, const std::string &path,
-                                                  std::ostream &err);
+                                                  Output &err);
 
 // Says on `err` why there are no blocks to change in `file`, or why there
 // are too many without `all`, and returns 1; 0 when `picked` are the blocks
 // to change.
 int checkPicked(const EntryTree &tree, const std::string &file, const BlockSelector &selector, bool all,
-                const std::vector<std::size_t> &picked, std::ostream &err);
+                const std::vector<std::size_t> &picked, Output &err);
 
 // The request of a command line that parsed as add, remove, enable, disable,
 // set or start-options; `in` is the standard input that `add --block -` reads.
-[[nodiscard]] EditRequest editRequestOf(const CommandLine &line, std::istream &in);
+[[nodiscard]] EditRequest editRequestOf(const CommandLine &line, Input &in);
 
 // `add --block`: merges the add-on blocks of the text in `request.block`
 // into the list as add merges one, saved as runEdit saves. Says per block
@@ -110,6 +109,6 @@ int checkPicked(const EntryTree &tree, const std::string &file, const BlockSelec
 // what in the text was skipped or does not belong in the mode's blocks.
 // Returns as runEdit, and 2 for a text that cannot be read or holds no
 // add-on block, with nothing written.
-int runAddBlocks(const StartupState &state, const EditRequest &request, std::ostream &out, std::ostream &err);
+int runAddBlocks(const StartupState &state, const EditRequest &request, Output &out, Output &err);
 
 } // namespace pellugo

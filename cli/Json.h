@@ -5,10 +5,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "cli/Output.h"
 
 namespace pellugo {
 
@@ -17,12 +18,12 @@ namespace pellugo {
 // UTF-8; a byte that is no part of valid UTF-8 becomes U+FFFD.
 [[nodiscard]] std::string jsonString(std::string_view text);
 
-// Writes one JSON value to a stream as it is built: begin and end the
+// Writes one JSON value to an output as it is built: begin and end the
 // objects and arrays, give each member's key before its value. The output
 // ends with a line break when the outermost value is complete.
 class JsonWriter {
 public:
-    explicit JsonWriter(std::ostream &out) : m_out(out) {}
+    explicit JsonWriter(Output &out) : m_out(out) {}
 
     void beginObject() { open('{'); }
     void endObject() { close('}'); }
@@ -61,7 +62,7 @@ private:
     struct Level {
         bool members = false;  // something was written in it
     };
-    std::ostream &m_out;
+    Output &m_out;
     std::vector<Level> m_levels;
     bool m_afterKey = false;
 };

@@ -71,7 +71,7 @@ void writeStart(JsonWriter &json, const EntryTree &tree, const Item &block)
 
 } // namespace
 
-int runList(const StartupState &state, bool json, std::ostream &out, std::ostream &err)
+int runList(const StartupState &state, bool json, Output &out, Output &err)
 {
     const ListSession list(state.launchFile, state.values, ListOpening{OnDamage::Refuse, false, true});
     if (list.refusal() != ReadFault::None)

@@ -27,10 +27,11 @@ std::string escaped(const std::string &text)
     return out;
 }
 
-void printLayout(const EntryTree &tree, const DocumentValues &values, std::ostream &out)
+void printLayout(const EntryTree &tree, const DocumentValues &values, Output &out)
 {
-    out << layOutTree(tree, values) << std::flush;
-    if (!out)
+    out << layOutTree(tree, values);
+    out.flush();
+    if (out.failed())
         throw std::runtime_error("cannot write to standard output");
 }
 
@@ -58,7 +59,7 @@ std::string remedyFor(const ListSession &session, RepairHint hint)
     return {};
 }
 
-int refuseList(const ListSession &session, RepairHint hint, std::ostream &err)
+int refuseList(const ListSession &session, RepairHint hint, Output &err)
 {
     err << "pellugo-cli: ";
     const ReadFault fault = session.refusal();
@@ -75,7 +76,7 @@ int refuseList(const ListSession &session, RepairHint hint, std::ostream &err)
     return 2;
 }
 
-void reportRepairs(const ListSession &session, std::ostream &report)
+void reportRepairs(const ListSession &session, Output &report)
 {
     const std::string file = pathText(session.file());
     for (const Repair &repair : session.repairs()) {
@@ -88,7 +89,7 @@ void reportRepairs(const ListSession &session, std::ostream &report)
 
 namespace {
 
-void reportDone(const ListSession &session, const std::vector<std::string> &done, std::ostream &report)
+void reportDone(const ListSession &session, const std::vector<std::string> &done, Output &report)
 {
     reportRepairs(session, report);
     const std::string file = pathText(session.file());
@@ -115,8 +116,8 @@ void leaveToProcessEnd(std::shared_ptr<const ListSession> session, ProcessEnd en
     kept->push_back(std::move(session));
 }
 
-int writeList(const ListWrite &how, const ListChange &change, std::ostream &out, std::ostream &report,
-              std::ostream &err)
+int writeList(const ListWrite &how, const ListChange &change, Output &out, Output &report,
+              Output &err)
 {
     std::vector<std::string> done;
     if (how.dryRun) {
@@ -146,8 +147,8 @@ int writeList(const ListWrite &how, const ListChange &change, std::ostream &out,
         if (lock)
             return;
         lock.emplace(how.file, WriterPatience, [&] {
-            err << "pellugo-cli: " << file << ": another program is writing the list; waiting for it to finish\n"
-                << std::flush;
+            err << "pellugo-cli: " << file << ": another program is writing the list; waiting for it to finish\n";
+            err.flush();
         });
     };
     // Every read under the lock is an attempt; the one before it is not.

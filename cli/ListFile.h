@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "cli/Output.h"
 #include "document/EntryTree.h"
 #include "document/RunValues.h"
 #include "document/ListSession.h"
@@ -24,7 +24,7 @@ namespace pellugo {
 
 // Writes the bytes a save of `tree` would write to `out`; throws
 // std::runtime_error when `out` cannot take them.
-void printLayout(const EntryTree &tree, const DocumentValues &values, std::ostream &out);
+void printLayout(const EntryTree &tree, const DocumentValues &values, Output &out);
 
 // What a verb may suggest for a damaged list.
 enum class RepairHint {
@@ -36,7 +36,7 @@ enum class RepairHint {
 
 // Says on `err` why `session`'s list cannot be worked on, in the words of
 // its kind, and returns exit status 2.
-int refuseList(const ListSession &session, RepairHint hint, std::ostream &err);
+int refuseList(const ListSession &session, RepairHint hint, Output &err);
 
 // The remedy `refuseList` adds for the kind `fault`, if any: repair is only
 // offered where the recovering reader found something.
@@ -44,7 +44,7 @@ int refuseList(const ListSession &session, RepairHint hint, std::ostream &err);
 
 // Prints each repair made to the session's damaged list as
 // "FILE:LINE:COLUMN: repaired: text".
-void reportRepairs(const ListSession &session, std::ostream &report);
+void reportRepairs(const ListSession &session, Output &report);
 
 // A change a writing verb makes to a list just read: 0 to save it, with the
 // lines to report once it is saved in `done`; any other exit status stops
@@ -79,7 +79,7 @@ inline constexpr int WriteAttempts = 5;
 // since it was read, reads it again under the lock and applies `change`
 // again, up to WriteAttempts times; exit status 1 then. What was done goes
 // to `report` after the save. Returns the exit status.
-int writeList(const ListWrite &how, const ListChange &change, std::ostream &out, std::ostream &report,
-              std::ostream &err);
+int writeList(const ListWrite &how, const ListChange &change, Output &out, Output &report,
+              Output &err);
 
 } // namespace pellugo

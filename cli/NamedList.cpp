@@ -12,7 +12,7 @@ namespace pellugo {
 namespace fs = std::filesystem;
 
 int simulatorList(const std::string &id, bool dllMode, const Environment &env, std::optional<std::string> &list,
-                  std::ostream &err)
+                  Output &err)
 {
     const Mode mode = dllMode ? Mode::Dll : Mode::Exe;
     std::vector<std::string> errors;
@@ -29,7 +29,7 @@ int simulatorList(const std::string &id, bool dllMode, const Environment &env, s
 }
 
 int listToEdit(std::optional<std::string> named, bool dllMode, bool writes, const Environment &env,
-               std::optional<StartupState> &state, std::ostream &err)
+               std::optional<StartupState> &state, Output &err)
 {
     LaunchRequest request;
     request.mode = dllMode ? Mode::Dll : Mode::Exe;

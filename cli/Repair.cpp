@@ -14,11 +14,11 @@ namespace pellugo {
 
 namespace fs = std::filesystem;
 
-int runRepair(const std::string &file, const std::string &target, std::ostream &out, std::ostream &err)
+int runRepair(const std::string &file, const std::string &target, Output &out, Output &err)
 {
     // With the list on standard output, what was done goes beside it.
     const bool toOut = target == "-";
-    std::ostream &report = toOut ? err : out;
+    Output &report = toOut ? err : out;
     const fs::path list = pathFromUtf8(file);
     const fs::path targetPath = pathFromUtf8(target);
     const ListOpening opening{OnDamage::Repair, false};

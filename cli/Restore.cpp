@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
-#include <sstream>
 #include <stdexcept>
 
 #include "cli/ListFile.h"
@@ -61,7 +60,7 @@ std::optional<std::string> otherKindOf(const ListSession &copy, Mode mode)
 // made to it in `repairs`. Nothing, after saying why, for a copy that cannot
 // be restored.
 std::optional<std::string> restoredBytes(const StartupState &state, const RestoreRequest &request,
-                                         std::ostream &repairs, std::ostream &err)
+                                         Output &repairs, Output &err)
 {
     const ListSession copy(copyPath(state, request.backup), state.values,
                            {request.repair ? OnDamage::Repair : OnDamage::Refuse, false});
@@ -90,7 +89,7 @@ std::optional<std::string> restoredBytes(const StartupState &state, const Restor
 
 // Says why the list itself cannot be replaced; nothing when it can: a
 // folder, a device or a file that cannot be read is no list to replace.
-bool cannotReplace(const ListSnapshot &list, std::ostream &err)
+bool cannotReplace(const ListSnapshot &list, Output &err)
 {
     if (list.fault() != ReadFault::NotRegular && list.fault() != ReadFault::CannotRead)
         return false;
@@ -100,13 +99,13 @@ bool cannotReplace(const ListSnapshot &list, std::ostream &err)
 
 } // namespace
 
-int runRestore(const StartupState &state, const RestoreRequest &request, std::ostream &out, std::ostream &err)
+int runRestore(const StartupState &state, const RestoreRequest &request, Output &out, Output &err)
 {
     const fs::path &list = state.launchFile;
     const std::string file = pathText(list);
     const std::string from = pathText(copyPath(state, request.backup));
-    std::ostream &report = request.dryRun ? err : out;
-    std::ostringstream repairs;
+    Output &report = request.dryRun ? err : out;
+    TextOutput repairs;
     try {
         if (request.dryRun) {
             const std::optional<std::string> bytes = restoredBytes(state, request, repairs, err);
@@ -114,15 +113,16 @@ int runRestore(const StartupState &state, const RestoreRequest &request, std::os
                 return 2;
             if (cannotReplace(ListSnapshot(list, state.values), err))
                 return 2;
-            out << *bytes << std::flush;
-            if (!out)
+            out << *bytes;
+            out.flush();
+            if (out.failed())
                 throw std::runtime_error("cannot write to standard output");
-            report << repairs.str() << file << ": would be restored from " << from << '\n';
+            report << repairs.text() << file << ": would be restored from " << from << '\n';
             return 0;
         }
         const ListLock lock(list, WriterPatience, [&] {
-            err << "pellugo-cli: " << file << ": another program is writing the list; waiting for it to finish\n"
-                << std::flush;
+            err << "pellugo-cli: " << file << ": another program is writing the list; waiting for it to finish\n";
+            err.flush();
         });
         // Read before anything is written: restoring from the .bak replaces it.
         const std::optional<std::string> bytes = restoredBytes(state, request, repairs, err);
@@ -133,14 +133,14 @@ int runRestore(const StartupState &state, const RestoreRequest &request, std::os
             if (cannotReplace(now, err))
                 return 2;
             if (now.fault() != ReadFault::Missing && now.bytes() == *bytes) {
-                report << repairs.str() << file << ": already holds what " << from
+                report << repairs.text() << file << ": already holds what " << from
                        << " holds; nothing was written\n";
                 return 0;
             }
             std::optional<fs::path> kept;
             if (!replaceList(now, *bytes, kept))
                 continue;
-            report << repairs.str() << file << ": "
+            report << repairs.text() << file << ": "
                    << (now.fault() == ReadFault::Missing ? "created from " : "restored from ") << from
                    << '\n';
             if (kept)

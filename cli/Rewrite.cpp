@@ -12,7 +12,7 @@
 
 namespace pellugo {
 
-int runRewrite(const std::string &file, const std::string &target, std::ostream &out, std::ostream &err,
+int runRewrite(const std::string &file, const std::string &target, Output &out, Output &err,
                ProcessEnd end)
 {
     namespace fs = std::filesystem;

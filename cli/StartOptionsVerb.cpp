@@ -12,8 +12,8 @@
 
 namespace pellugo {
 
-std::optional<std::string> preparedStarter(const StartupState &state, const EditRequest &request, std::ostream &out,
-                                           std::ostream &err)
+std::optional<std::string> preparedStarter(const StartupState &state, const EditRequest &request, Output &out,
+                                           Output &err)
 {
     const std::string file = pathText(state.launchFile);
     std::vector<std::string> errors;
@@ -51,7 +51,7 @@ std::optional<std::string> preparedStarter(const StartupState &state, const Edit
     return windowsPath;
 }
 
-int runStartOptions(const StartupState &state, const EditRequest &request, std::ostream &out, std::ostream &err)
+int runStartOptions(const StartupState &state, const EditRequest &request, Output &out, Output &err)
 {
     const std::string file = pathText(state.launchFile);
     if (state.mode == Mode::Dll) {

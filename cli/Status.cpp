@@ -43,7 +43,7 @@ std::string processText(const ProgramRun &run, bool simulatorRuns)
     return text;
 }
 
-void printText(const ListStatus &status, Mode mode, std::ostream &out)
+void printText(const ListStatus &status, Mode mode, Output &out)
 {
     out << "simulator\t" << joined(status.simulatorPrograms);
     if (status.simulator)
@@ -73,7 +73,7 @@ void printText(const ListStatus &status, Mode mode, std::ostream &out)
 }
 
 void printJson(const ListStatus &status, const StartupState &state, const std::optional<fs::path> &prefix,
-               std::ostream &out)
+               Output &out)
 {
     const bool simulatorRuns = status.simulator.has_value();
     JsonWriter writer(out);
@@ -136,7 +136,7 @@ void printJson(const ListStatus &status, const StartupState &state, const std::o
 } // namespace
 
 int runStatus(const StartupState &state, const SimulatorLocation *simulator, bool json, const fs::path &procFolder,
-              std::ostream &out, std::ostream &err)
+              Output &out, Output &err)
 {
     const ListSession list(state.launchFile, state.values, ListOpening{OnDamage::Refuse, false, true});
     if (list.refusal() != ReadFault::None)

@@ -3,8 +3,8 @@
 // blocks of a list. Only looks: nothing is started, stopped or written.
 
 #include <filesystem>
-#include <ostream>
 
+#include "cli/Output.h"
 #include "host/Simulators.h"
 #include "startup/Startup.h"
 
@@ -22,6 +22,6 @@ namespace pellugo {
 // cannot be read or is damaged, no Wine prefix holds it, the process table
 // cannot be read.
 int runStatus(const StartupState &state, const SimulatorLocation *simulator, bool json,
-              const std::filesystem::path &procFolder, std::ostream &out, std::ostream &err);
+              const std::filesystem::path &procFolder, Output &out, Output &err);
 
 } // namespace pellugo

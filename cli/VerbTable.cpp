@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <istream>
 #include <optional>
-#include <ostream>
 #include <sstream>
 
 #include "cli/Backups.h"

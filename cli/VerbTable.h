@@ -4,7 +4,7 @@
 // `VERB --help` and the man page are all made from these rows, so none of
 // them can name a verb the others do not know.
 
-#include <iosfwd>
+#include "cli/Output.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,12 +15,13 @@
 
 namespace pellugo {
 
-// What a verb works with: its parsed command line and the program's streams.
+// What a verb works with: its parsed command line and the program's standard
+// input, output and error.
 struct Invocation {
     const CommandLine &line;
-    std::istream &in;
-    std::ostream &out;
-    std::ostream &err;
+    Input &in;
+    Output &out;
+    Output &err;
     const Environment &env;
     ProcessEnd end = ProcessEnd::Later;
 };

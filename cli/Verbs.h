@@ -2,10 +2,10 @@
 // The verbs that work on a FILE given by name: `dump`, `rewrite`, `check`
 // and `repair`, each in its own file.
 
-#include <ostream>
 #include <string>
 
 #include "cli/Cli.h"
+#include "cli/Output.h"
 #include "host/Environment.h"
 #include "host/Simulators.h"
 
@@ -14,14 +14,14 @@ namespace pellugo {
 // `dump FILE`: prints the header line, then one line per item: index, depth,
 // name and value, separated by tabs and escaped. Writes nothing. Throws
 // LoadError for a list that cannot be read. Returns 0.
-int runDump(const std::string &file, std::ostream &out);
+int runDump(const std::string &file, Output &out);
 
 // `rewrite FILE [OUT]`: loads FILE as the editor does at start and saves it
 // in the editor's layout to `target`; "-" is `out`. When `target` is FILE
 // itself the list is written as the editor saves it: backup, writers' lock,
 // change check. Returns 0 when written, 1 when writing failed, 2 for a list
 // that cannot be read.
-int runRewrite(const std::string &file, const std::string &target, std::ostream &out, std::ostream &err,
+int runRewrite(const std::string &file, const std::string &target, Output &out, Output &err,
                ProcessEnd end = ProcessEnd::Later);
 
 // How `check` reads a list.
@@ -42,7 +42,7 @@ struct CheckOptions {
 // without a place), kind, text, and the entry rule's key, the block's
 // position and its Name (each null for the reader's own findings). Returns
 // 0 without errors or warnings, 1 with warnings only, 2 with errors.
-int runCheck(const std::string &file, const Environment &env, std::ostream &out, std::ostream &err,
+int runCheck(const std::string &file, const Environment &env, Output &out, Output &err,
              const CheckOptions &options = {});
 
 // Repairs a list that does not load: prints each repair as
@@ -52,6 +52,6 @@ int runCheck(const std::string &file, const Environment &env, std::ostream &out,
 // the list's bytes go there and the messages to `err`. Returns 0 when nothing
 // needed repair or the repaired list was written, 1 when writing failed, 2
 // when nothing could be recovered.
-int runRepair(const std::string &file, const std::string &target, std::ostream &out, std::ostream &err);
+int runRepair(const std::string &file, const std::string &target, Output &out, Output &err);
 
 } // namespace pellugo

@@ -24,7 +24,7 @@ std::optional<std::string> pathOrNone(const std::optional<std::filesystem::path>
     return path ? std::optional<std::string>(pathText(*path)) : std::nullopt;
 }
 
-void printWhereJson(const StartupState &state, bool exists, const char *langId, std::ostream &out)
+void printWhereJson(const StartupState &state, bool exists, const char *langId, Output &out)
 {
     JsonWriter json(out);
     json.beginObject();
@@ -62,7 +62,7 @@ void printWhereJson(const StartupState &state, bool exists, const char *langId, 
     json.endObject();
 }
 
-void printWhereText(const StartupState &state, bool exists, const char *langId, std::ostream &out)
+void printWhereText(const StartupState &state, bool exists, const char *langId, Output &out)
 {
     out << "mode: " << (state.mode == Mode::Dll ? "dll" : "exe") << '\n'
         << "wine prefix: " << (state.winePrefix ? pathText(*state.winePrefix) : "none") << '\n'
@@ -89,7 +89,7 @@ void printWhereText(const StartupState &state, bool exists, const char *langId, 
 
 } // namespace
 
-int reportStartup(const StartupState &state, std::ostream &err)
+int reportStartup(const StartupState &state, Output &err)
 {
     for (const std::string &error : state.errors)
         err << "pellugo-cli: " << error << '\n';
@@ -114,7 +114,7 @@ int reportStartup(const StartupState &state, std::ostream &err)
     return 0;
 }
 
-int runWhere(bool dllMode, const Environment &env, std::ostream &out, std::ostream &err, bool json)
+int runWhere(bool dllMode, const Environment &env, Output &out, Output &err, bool json)
 {
     const std::vector<std::string> args = dllMode ? std::vector<std::string>{"-d"} : std::vector<std::string>{};
     const StartupState state = runStartup(args, env);
@@ -130,7 +130,7 @@ int runWhere(bool dllMode, const Environment &env, std::ostream &out, std::ostre
     return reportStartup(state, err);
 }
 
-int runWhereAll(const Environment &env, std::ostream &out, std::ostream &err, bool json)
+int runWhereAll(const Environment &env, Output &out, Output &err, bool json)
 {
     std::vector<std::string> errors;
     const std::vector<ListedSystem> systems = listedSystemsOf(env, errors);

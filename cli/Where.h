@@ -1,8 +1,8 @@
 #pragma once
 // `pellugo-cli [-d] where`: what start-up settles on this host.
 
-#include <ostream>
 
+#include "cli/Output.h"
 #include "host/Environment.h"
 #include "startup/Startup.h"
 
@@ -16,7 +16,7 @@ namespace pellugo {
 // JSON object. Registry values that cannot be read, a named prefix that is
 // not a Wine prefix (exit code 1) and a search that found none go to `err`.
 // Returns the process exit code.
-int runWhere(bool dllMode, const Environment &env, std::ostream &out, std::ostream &err, bool json = false);
+int runWhere(bool dllMode, const Environment &env, Output &out, Output &err, bool json = false);
 
 // `where --all`: one line per known location and system, tab-separated:
 // the system ("windows" or the Wine prefix), the location's id, "folder
@@ -27,12 +27,12 @@ int runWhere(bool dllMode, const Environment &env, std::ostream &out, std::ostre
 // version (see LocationFacts::installed). With `json`, an array of one
 // object per line. Unreadable registry values and named folders that are no
 // Wine prefix go to `err`. Returns 0.
-int runWhereAll(const Environment &env, std::ostream &out, std::ostream &err, bool json = false);
+int runWhereAll(const Environment &env, Output &out, Output &err, bool json = false);
 
 // Says on `err` what stands in the way of the list `state` settled on:
 // registry values that cannot be read, a prefix WINEPREFIX or
 // STEAM_COMPAT_DATA_PATH names that is no Wine prefix (returns 1), a search
 // that found no prefix. Returns 0 otherwise.
-int reportStartup(const StartupState &state, std::ostream &err);
+int reportStartup(const StartupState &state, Output &err);
 
 } // namespace pellugo

@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include <fstream>
-#include <sstream>
 
 #include "cli/Cli.h"
 #include "cli/tests/support/CliRun.h"

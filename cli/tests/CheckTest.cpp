@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <tuple>
 
 #include <nlohmann/json.hpp>
 
+#include "cli/Output.h"
 #include "cli/tests/support/CliRun.h"
 #include "document/tests/support/TableTest.h"
 #include "document/tests/support/TempFolder.h"
@@ -40,10 +40,10 @@ TEST_P(Check, PrintsOneFindingPerLineAndExitsWithTheWorstKind)
     // Given in a spelling of its own, which every line repeats.
     const std::string file = (folder / "." / "exe.xml").string();
 
-    std::ostringstream out, err;
+    TextOutput out, err;
     EXPECT_EQ(runCli({"check", file}, out, err, prefix.environment()), row.status);
-    EXPECT_EQ(out.str(), replaced(row.out, "FILE", file));
-    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(out.text(), replaced(row.out, "FILE", file));
+    EXPECT_EQ(err.text(), "");
     EXPECT_EQ(readBytes(folder / "exe.xml"), row.text);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
@@ -158,9 +158,9 @@ TEST(CheckFile, WithoutAWinePrefixNotesThatProgramsAreNotLookedForAndPasses)
     env.variables["WINEPREFIX"] = (prefix.root() / "missing").string();
     const std::string file = (prefix.root() / "work" / "exe.xml").string();
     std::ofstream(file, std::ios::binary) << readBytes(testData("damaged/one-line-fine.xml"));
-    std::ostringstream out, err;
+    TextOutput out, err;
     EXPECT_EQ(runCli({"check", file}, out, err, env), 0);
-    EXPECT_EQ(out.str(), file + ": note: programs are not looked for: no Wine prefix was found\n");
+    EXPECT_EQ(out.text(), file + ": note: programs are not looked for: no Wine prefix was found\n");
 }
 
 // A dll.xml in Prepar3D v5's settings folder, the simulator's own folder
@@ -259,10 +259,10 @@ TEST(CheckFile, ThatCannotBeOpenedIsExitStatusTwoAndNamed)
 {
     const TempPrefix prefix;
     const std::string file = (prefix.root() / "work" / "missing.xml").string();
-    std::ostringstream out, err;
+    TextOutput out, err;
     EXPECT_EQ(runCli({"check", file}, out, err, prefix.environment()), 2);
-    EXPECT_EQ(out.str(), "");
-    EXPECT_NE(err.str().find(file), std::string::npos) << err.str();
+    EXPECT_EQ(out.text(), "");
+    EXPECT_NE(err.text().find(file), std::string::npos) << err.text();
     EXPECT_FALSE(fs::exists(file));
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "cli/tests/support/CliRun.h"
 #include "document/Utf8.h"

@@ -4,7 +4,6 @@
 // more.
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 

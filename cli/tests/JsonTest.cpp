@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "cli/Json.h"
+#include "cli/Output.h"
 #include "document/tests/support/TableTest.h"
 
 namespace pellugo {
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JsonWriter, NestsObjectsAndArraysIntoOneValidDocument)
 {
-    std::ostringstream out;
+    TextOutput out;
     JsonWriter json(out);
     json.beginObject();
     json.member("name", "x");
@@ -63,7 +63,7 @@ TEST(JsonWriter, NestsObjectsAndArraysIntoOneValidDocument)
     json.endArray();
     json.member("none", std::optional<std::string>());
     json.endObject();
-    EXPECT_EQ(out.str(), "{\n"
+    EXPECT_EQ(out.text(), "{\n"
                          "  \"name\": \"x\",\n"
                          "  \"empty\": [],\n"
                          "  \"list\": [\n"
@@ -75,7 +75,7 @@ TEST(JsonWriter, NestsObjectsAndArraysIntoOneValidDocument)
                          "  ],\n"
                          "  \"none\": null\n"
                          "}\n");
-    EXPECT_EQ(Json::parse(out.str()),
+    EXPECT_EQ(Json::parse(out.text()),
               Json::parse(R"({"name": "x", "empty": [], "list": [true, null, 42, {}, "y"], "none": null})"));
 }
 

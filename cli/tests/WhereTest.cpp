@@ -1,12 +1,12 @@
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cli/Cli.h"
+#include "cli/Output.h"
 #include "cli/Where.h"
 #include "cli/tests/support/CliRun.h"
 #include "host/Simulators.h"
@@ -33,10 +33,10 @@ TEST(Where, PrintsWhatStartupSettles)
     FixedEnvironment env = prefix.environment();
     env.variables["LC_ALL"] = "de_CH.UTF-8";
 
-    std::ostringstream out;
-    std::ostringstream err;
+    TextOutput out;
+    TextOutput err;
     EXPECT_EQ(runWhere(false, env, out, err), 0);
-    EXPECT_EQ(out.str(), "mode: exe\n"
+    EXPECT_EQ(out.text(), "mode: exe\n"
                          "wine prefix: " + prefix.prefix().string() + "\n"
                          "settings folder: C:\\users\\pilot\\AppData\\Roaming\\Microsoft\\FSX\\\n"
                          "launch file: " + (fsx / "exe.xml").string() + "\n"
@@ -44,7 +44,7 @@ TEST(Where, PrintsWhatStartupSettles)
                          "browse folder: " + (prefix.driveC() / "Program Files (x86)/Brossel").string() + "\n"
                          "language: German (0x0807)\n"
                          "prefix from: WINEPREFIX\n");
-    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(err.text(), "");
 }
 
 TEST(Where, DllModeWithoutPrefixReportsItAndUnreadableValues)
@@ -53,10 +53,10 @@ TEST(Where, DllModeWithoutPrefixReportsItAndUnreadableValues)
     FixedEnvironment env = prefix.environment();
     env.variables["WINEPREFIX"] = (prefix.root() / "missing").string();
 
-    std::ostringstream out;
-    std::ostringstream err;
+    TextOutput out;
+    TextOutput err;
     EXPECT_EQ(runWhere(true, env, out, err), 1);
-    EXPECT_EQ(out.str(), "mode: dll\n"
+    EXPECT_EQ(out.text(), "mode: dll\n"
                          "wine prefix: none\n"
                          "settings folder: none\n"
                          "launch file: " + (prefix.root() / "work/dll.xml").string() + "\n"
@@ -64,18 +64,18 @@ TEST(Where, DllModeWithoutPrefixReportsItAndUnreadableValues)
                          "browse folder: " + (prefix.root() / "bin").string() + "\n"
                          "language: English (0x0409)\n"
                          "prefix from: WINEPREFIX\n");
-    EXPECT_EQ(err.str(), "pellugo-cli: " + (prefix.root() / "missing").string()
+    EXPECT_EQ(err.text(), "pellugo-cli: " + (prefix.root() / "missing").string()
                              + " (from WINEPREFIX) is not a Wine prefix: the folder does not exist. Pellugo uses "
                              + (prefix.root() / "work/dll.xml").string() + " instead.\n");
-    err.str("");
+    err.clear();
 
     prefix.writeReg("user.reg", R"([Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders] 1
 "AppData"=dword:00000001
 )");
     env.variables["WINEPREFIX"] = prefix.prefix().string();
-    std::ostringstream out2;
+    TextOutput out2;
     EXPECT_EQ(runWhere(true, env, out2, err), 0);
-    EXPECT_NE(err.str().find("'AppData'"), std::string::npos) << err.str();
+    EXPECT_NE(err.text().find("'AppData'"), std::string::npos) << err.text();
 }
 
 TEST(Where, ListsTheSteamLibrariesAndEveryCandidatePrefixAfterTheFirstLines)
@@ -90,10 +90,10 @@ TEST(Where, ListsTheSteamLibrariesAndEveryCandidatePrefixAfterTheFirstLines)
     const fs::path exe = steam.writeLaunchFile(simulator, fs::file_time_type::clock::now());
     steam.addSteamPrefix(games, "1250410");
 
-    std::ostringstream out;
-    std::ostringstream err;
+    TextOutput out;
+    TextOutput err;
     EXPECT_EQ(runWhere(false, steam.env(), out, err), 0);
-    EXPECT_EQ(out.str(), "mode: exe\n"
+    EXPECT_EQ(out.text(), "mode: exe\n"
                          "wine prefix: " + simulator.string() + "\n"
                          "settings folder: C:\\users\\steamuser\\AppData\\Roaming\\Microsoft\\FSX\\\n"
                          "launch file: " + exe.string() + "\n"
@@ -111,38 +111,38 @@ TEST(Where, ListsTheSteamLibrariesAndEveryCandidatePrefixAfterTheFirstLines)
                          "candidate: app 1250410, settings folder yes, launch file no, "
                              + (games / "steamapps/compatdata/1250410/pfx").string() + "\n"
                          "chosen: " + simulator.string() + "\n");
-    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(err.text(), "");
 }
 
 TEST(Where, SaysWhenNoPrefixIsFoundAndWhenAVariableNamesNone)
 {
     SteamHome steam;
     const std::string work = (steam.root() / "work").string();
-    std::ostringstream out;
-    std::ostringstream err;
+    TextOutput out;
+    TextOutput err;
     EXPECT_EQ(runWhere(false, steam.env(), out, err), 0);
-    EXPECT_TRUE(out.str().ends_with("prefix from: search\nchosen: none\n")) << out.str();
-    EXPECT_EQ(err.str(), "pellugo-cli: no Wine prefix found in " + (steam.home() / ".wine").string()
+    EXPECT_TRUE(out.text().ends_with("prefix from: search\nchosen: none\n")) << out.text();
+    EXPECT_EQ(err.text(), "pellugo-cli: no Wine prefix found in " + (steam.home() / ".wine").string()
                              + " or in the compatdata folders of the Steam libraries; Pellugo uses " + work
                              + "/exe.xml\n");
 
     // A ~/.wine without the settings folder is still the prefix in use.
     steam.addPrefix(steam.home() / ".wine", false);
-    out.str("");
-    err.str("");
+    out.clear();
+    err.clear();
     EXPECT_EQ(runWhere(false, steam.env(), out, err), 0);
-    EXPECT_NE(out.str().find("wine prefix: " + (steam.home() / ".wine").string() + "\n"), std::string::npos);
-    EXPECT_EQ(err.str(), "");
+    EXPECT_NE(out.text().find("wine prefix: " + (steam.home() / ".wine").string() + "\n"), std::string::npos);
+    EXPECT_EQ(err.text(), "");
 
     steam.env().variables["STEAM_COMPAT_DATA_PATH"] = (steam.root() / "compat").string();
     fs::create_directories(steam.root() / "compat/pfx/drive_c");
-    out.str("");
-    err.str("");
+    out.clear();
+    err.clear();
     EXPECT_EQ(runWhere(true, steam.env(), out, err), 1);
-    EXPECT_TRUE(out.str().ends_with("exists: no\nbrowse folder: " + (steam.root() / "compat/pfx/drive_c").string()
+    EXPECT_TRUE(out.text().ends_with("exists: no\nbrowse folder: " + (steam.root() / "compat/pfx/drive_c").string()
                                     + "\nlanguage: English (0x0409)\nprefix from: STEAM_COMPAT_DATA_PATH\n"))
-        << out.str();
-    EXPECT_EQ(err.str(), "pellugo-cli: " + (steam.root() / "compat/pfx").string()
+        << out.text();
+    EXPECT_EQ(err.text(), "pellugo-cli: " + (steam.root() / "compat/pfx").string()
                              + " (from STEAM_COMPAT_DATA_PATH) is not a Wine prefix: it holds no registry file "
                                "(user.reg or system.reg). Pellugo uses " + work + "/dll.xml instead.\n");
 }
@@ -162,11 +162,11 @@ TEST(WhereAll, ListsEveryLocationOfTheNamedPrefixDotWineAndEveryProtonPrefix)
     std::ofstream(msfs / "UserCfg.opt") << "";
     steam.env().variables["WINEPREFIX"] = named.string();
 
-    std::ostringstream out;
-    std::ostringstream err;
+    TextOutput out;
+    TextOutput err;
     EXPECT_EQ(runCli({"where", "--all"}, out, err, steam.env()), 0);
-    EXPECT_EQ(err.str(), "");
-    const std::vector<std::string> lines = linesOf(out.str());
+    EXPECT_EQ(err.text(), "");
+    const std::vector<std::string> lines = linesOf(out.text());
     const std::size_t perSystem = knownSimulators().size();
     ASSERT_EQ(lines.size(), 3 * perSystem);
     // Each system's block in the table's order, named prefix first.
@@ -195,12 +195,12 @@ TEST(WhereAll, ReportsANamedFolderThatIsNoPrefixAndListsTheOthers)
     const fs::path dotWine = steam.addPrefix(steam.home() / ".wine", false);
     steam.env().variables["WINEPREFIX"] = (steam.root() / "missing").string();
 
-    std::ostringstream out;
-    std::ostringstream err;
+    TextOutput out;
+    TextOutput err;
     EXPECT_EQ(runCli({"where", "--all"}, out, err, steam.env()), 0);
-    EXPECT_EQ(linesOf(out.str()).size(), knownSimulators().size());
-    EXPECT_TRUE(out.str().starts_with(dotWine.string() + "\tfsx\t"));
-    EXPECT_EQ(err.str(), "pellugo-cli: WINEPREFIX names " + (steam.root() / "missing").string() +
+    EXPECT_EQ(linesOf(out.text()).size(), knownSimulators().size());
+    EXPECT_TRUE(out.text().starts_with(dotWine.string() + "\tfsx\t"));
+    EXPECT_EQ(err.text(), "pellugo-cli: WINEPREFIX names " + (steam.root() / "missing").string() +
                              ", which is no Wine prefix\n");
 }
 
@@ -260,13 +260,13 @@ TEST(Sim, NamesTheListOfAKnownLocationInThePrefixInUse)
         for (const std::string &arg : c.args)
             line += arg + " ";
         SCOPED_TRACE(line);
-        std::ostringstream out;
-        std::ostringstream err;
+        TextOutput out;
+        TextOutput err;
         EXPECT_EQ(runCli(c.args, out, err, prefix.environment()), c.status);
-        EXPECT_NE(out.str().find(c.inOut), std::string::npos) << out.str();
-        EXPECT_NE(err.str().find(c.inErr), std::string::npos) << err.str();
+        EXPECT_NE(out.text().find(c.inOut), std::string::npos) << out.text();
+        EXPECT_NE(err.text().find(c.inErr), std::string::npos) << err.text();
         if (c.status == 0) {
-            EXPECT_EQ(err.str(), "");
+            EXPECT_EQ(err.text(), "");
         }
     }
 }

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/ListFile.h"
+#include "cli/Output.h"
 #include "document/AddonBlocks.h"
 #include "document/ListLock.h"
 #include "document/tests/support/TempFolder.h"
@@ -70,13 +70,13 @@ TEST(WriteList, AChangeThatChangesNothingDoesNotWaitForAnotherWriter)
     // Another writer is at work on the list, and stays.
     const ListLock other(list, std::chrono::milliseconds(0));
     int calls = 0;
-    std::ostringstream out, err;
+    TextOutput out, err;
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(writeList(writeOf(list), disabling("False", calls), out, out, err), 0) << err.str();
+    EXPECT_EQ(writeList(writeOf(list), disabling("False", calls), out, out, err), 0) << err.text();
     // The lock's patience is 30 seconds; a wait would say so on err.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
-    EXPECT_EQ(err.str(), "");
-    EXPECT_EQ(out.str(), list.string() + ": Disabled False\n");
+    EXPECT_EQ(err.text(), "");
+    EXPECT_EQ(out.text(), list.string() + ": Disabled False\n");
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(readBytes(list), listOf("Radio"));
     EXPECT_FALSE(fs::exists(folder / "exe.bak"));
@@ -92,8 +92,8 @@ TEST(WriteList, AListChangedAfterItWasReadIsReadAgainAndNotWrittenOver)
     const ListChange change = disablingWhileChanged(folder, calls, [](int call) {
         return call == 0 ? std::optional(listOf("Radio Deck")) : std::nullopt;
     });
-    std::ostringstream out, err;
-    ASSERT_EQ(writeList(writeOf(list), change, out, out, err), 0) << err.str();
+    TextOutput out, err;
+    ASSERT_EQ(writeList(writeOf(list), change, out, out, err), 0) << err.text();
     EXPECT_EQ(calls, 2);
     const std::string saved = readBytes(list);
     EXPECT_NE(saved.find("<Name>Radio Deck</Name>"), std::string::npos) << saved;
@@ -111,12 +111,12 @@ TEST(WriteList, AListThatKeepsChangingIsLeftToTheOtherProgram)
     // The other program writes a new version every time.
     const ListChange change = disablingWhileChanged(
         folder, calls, [](int call) { return std::optional(listOf("Radio " + std::to_string(call))); });
-    std::ostringstream out, err;
+    TextOutput out, err;
     EXPECT_EQ(writeList(writeOf(list), change, out, out, err), 1);
     // The read before the lock, then WriteAttempts reads under it.
     EXPECT_EQ(calls, 1 + WriteAttempts);
-    EXPECT_NE(err.str().find("another program kept changing the list"), std::string::npos) << err.str();
-    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(err.text().find("another program kept changing the list"), std::string::npos) << err.text();
+    EXPECT_EQ(out.text(), "");
     EXPECT_EQ(readBytes(list), listOf("Radio " + std::to_string(WriteAttempts)));
 }
 

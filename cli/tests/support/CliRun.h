@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "cli/Output.h"
 #include "document/tests/support/TempFolder.h"
 #include "host/Environment.h"
 
@@ -21,9 +22,9 @@ struct CliRun {
 // Runs the command line `args` (without the program's name) in `env`.
 inline CliRun runCliWith(const Environment &env, const std::vector<std::string> &args)
 {
-    std::ostringstream out, err;
+    TextOutput out, err;
     const int status = runCli(args, out, err, env);
-    return {status, out.str(), err.str()};
+    return {status, out.text(), err.text()};
 }
 
 // Runs in `folder` with `input` on standard input, in English, with a home
@@ -36,10 +37,10 @@ inline CliRun runIn(const TempFolder &folder, const std::vector<std::string> &ar
     env.current = folder.path();
     env.program = folder / "pellugo";
     env.variables["LANG"] = "en_US.UTF-8";
-    std::istringstream in(input);
-    std::ostringstream out, err;
+    TextInput in(input);
+    TextOutput out, err;
     const int status = runCli(args, in, out, err, env);
-    return {status, out.str(), err.str()};
+    return {status, out.text(), err.text()};
 }
 
 // `text` with every `from` replaced by `to`, for the placeholders of tables.
