@@ -156,7 +156,7 @@ ListStatus listStatus(const EntryTree &tree, Mode mode, const std::vector<SeenPr
             for (const SeenProcess &process : ordered) {
                 if (!namesFile(path, process.program) || (status.simulator && process.id == status.simulator->id))
                     continue;
-                ProgramRun run{process};
+                ProgramRun run{process, false, std::nullopt};
                 if (status.simulator) {
                     run.afterSimulator = process.started >= status.simulator->started;
                     // One that started before the simulator was not started by it.
