@@ -164,12 +164,15 @@ int writeList(const ListWrite &how, const ListChange &change, Output &out, Outpu
         done.clear();
         // The entries as read, in the layout a save gives them, to tell
         // whether the change changed anything.
+        // A tree whose revision stayed holds the same entries.
         std::optional<std::string> before;
+        const std::uint64_t revision = session.tree().revision();
         if (how.onlyChanges && !session.created() && !session.repaired())
             before = layOutTree(session.tree(), session.values());
         if (const int status = change(session, done); status != 0)
             return status;
-        if (before && *before == layOutTree(session.tree(), session.values())) {
+        if (before
+            && (session.tree().revision() == revision || *before == layOutTree(session.tree(), session.values()))) {
             reportDone(session, done, report);
             leaveToProcessEnd(read, how.end);
             return 0;

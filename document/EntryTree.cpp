@@ -82,6 +82,7 @@ Item &EntryTree::appendRoot(std::string_view name, std::string value, NodeKind k
     m_roots.push_back(std::move(item));
     m_values.append(std::move(value));
     ++m_size;
+    ++m_revision;
     return *m_roots.back();
 }
 
@@ -105,6 +106,7 @@ Item &EntryTree::appendChild(Item &parent, std::string_view name, std::string va
         ++up->m_subtreeSize;
     m_values.append(std::move(value));
     ++m_size;
+    ++m_revision;
     return *parent.m_children.back();
 }
 
@@ -135,6 +137,7 @@ void EntryTree::remove(Item &item)
     for (std::size_t i = row; i < siblings.size(); ++i)
         siblings[i]->m_row = static_cast<std::uint32_t>(i);
     m_size -= removed;
+    ++m_revision;
     m_freeRooms.insert(m_freeRooms.end(), rooms.begin(), rooms.end());
 }
 
@@ -150,6 +153,9 @@ void EntryTree::swap(EntryTree &other) noexcept
     m_names.swap(other.m_names);
     m_rootStarts.swap(other.m_rootStarts);
     m_attributes.swap(other.m_attributes);
+    // Each tree holds other entries now, and neither may come back to a
+    // revision it had before.
+    m_revision = other.m_revision = std::max(m_revision, other.m_revision) + 1;
 }
 
 void EntryTree::clear()
@@ -164,6 +170,7 @@ void EntryTree::clear()
     m_rootStarts.clear();
     m_attributes.clear();
     m_size = 0;
+    ++m_revision;
 }
 
 const std::vector<Attribute> *EntryTree::attributes(const Item &item) const
@@ -176,6 +183,10 @@ const std::vector<Attribute> *EntryTree::attributes(const Item &item) const
 
 void EntryTree::setAttributes(const Item &item, std::vector<Attribute> attributes)
 {
+    const std::vector<Attribute> *held = this->attributes(item);
+    if (held ? *held == attributes : attributes.empty())
+        return;
+    ++m_revision;
     if (attributes.empty())
         m_attributes.erase(&item);
     else
@@ -189,7 +200,11 @@ const std::string &EntryTree::value(const Item &item) const
 
 void EntryTree::setValue(const Item &item, std::string value)
 {
-    m_values.set(absoluteIndex(item), std::move(value));
+    const std::size_t index = absoluteIndex(item);
+    if (m_values.at(index) == value)
+        return;
+    m_values.set(index, std::move(value));
+    ++m_revision;
 }
 
 Item *EntryTree::nextSibling(const Item &item) const

@@ -148,6 +148,10 @@ public:
 
     // Number of items in the tree.
     [[nodiscard]] std::size_t size() const { return m_size; }
+    // Grows whenever an item comes or goes, or a value or an element's
+    // attributes change; setting what an item holds already leaves it. Two
+    // equal revisions of one tree mean the same entries.
+    [[nodiscard]] std::uint64_t revision() const { return m_revision; }
     [[nodiscard]] bool empty() const { return m_roots.empty(); }
     [[nodiscard]] const ItemValues &values() const { return m_values; }
 
@@ -198,6 +202,7 @@ private:
 
     ItemList m_roots;
     std::size_t m_size = 0;
+    std::uint64_t m_revision = 0;
     ItemValues m_values;
     // Looks names up by a view of them, with no copy.
     struct NameHash {

@@ -200,6 +200,38 @@ TEST(EntryTree, IndexErrorsNameTheIndex)
     }
 }
 
+// The revision tells a tree whose entries changed from one whose did not:
+// every change moves it on, and setting what an item holds leaves it.
+TEST(EntryTree, TheRevisionMovesOnWithEveryChangeAndOnlyThen)
+{
+    EntryTree tree;
+    Item &block = tree.appendRoot("Launch.Addon", "");
+    Item &name = tree.appendChild(block, "Name", "Radio");
+    const auto changes = [&](const auto &step) {
+        const std::uint64_t before = tree.revision();
+        step();
+        return tree.revision() != before;
+    };
+    EXPECT_FALSE(changes([&] { tree.setValue(name, "Radio"); }));
+    EXPECT_FALSE(changes([&] { tree.setAttributes(block, {}); }));
+    EXPECT_TRUE(changes([&] { tree.setValue(name, "Deck"); }));
+    EXPECT_TRUE(changes([&] { tree.setAttributes(block, {{"id", "1"}}); }));
+    EXPECT_FALSE(changes([&] { tree.setAttributes(block, {{"id", "1"}}); }));
+    EXPECT_TRUE(changes([&] { tree.setAttributes(block, {}); }));
+    EXPECT_TRUE(changes([&] { tree.appendChild(block, "Path", "C:\\deck.exe"); }));
+    EXPECT_TRUE(changes([&] { tree.appendRoot("Launch.Addon", ""); }));
+    EXPECT_TRUE(changes([&] { tree.remove(*tree.roots().back()); }));
+
+    // A swap gives each tree other entries: neither comes back to a revision
+    // it had, whichever was further on.
+    EntryTree other;
+    const std::uint64_t mine = tree.revision();
+    tree.swap(other);
+    EXPECT_GT(tree.revision(), mine);
+    EXPECT_GT(other.revision(), mine);
+    EXPECT_TRUE(changes([&] { tree.clear(); }));
+}
+
 TEST(EntryTree, WalkNavigationFollowsPreOrder)
 {
     EntryTree tree;
