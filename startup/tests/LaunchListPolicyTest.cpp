@@ -80,14 +80,14 @@ TEST_P(NotAFile, IsNamedAsSuchAndKeptNoCopyOf)
     EXPECT_EQ(diskChange(opened, opening.state), DiskChange::None);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NotAFile,
-                         testing::Values(NotAFileCase{{"Folder"}, [](const fs::path &at) { fs::create_directory(at); }}
+const NotAFileCase NotAFileCases[] = {
+    {{"Folder"}, [](const fs::path &at) { fs::create_directory(at); }},
 #ifndef _WIN32
-                                         ,
-                                         NotAFileCase{{"Pipe"}, [](const fs::path &at) { ASSERT_TRUE(makePipe(at)); }}
+    {{"Pipe"}, [](const fs::path &at) { ASSERT_TRUE(makePipe(at)); }},
 #endif
-                                         ),
-                         RowLabel());
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotAFile, testing::ValuesIn(NotAFileCases), RowLabel());
 
 TEST(OpeningPolicy, AReadableListLoadsWithItsBackupAndTheSimulatorsName)
 {
