@@ -1,10 +1,10 @@
 #pragma once
 // pellugo-cli: the editor's document core for scripts and installers.
 
-#include "cli/Output.h"
 #include <string>
 #include <vector>
 
+#include "cli/Output.h"
 #include "host/Environment.h"
 
 namespace pellugo {

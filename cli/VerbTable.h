@@ -4,13 +4,13 @@
 // `VERB --help` and the man page are all made from these rows, so none of
 // them can name a verb the others do not know.
 
-#include "cli/Output.h"
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/Cli.h"
 #include "cli/CommandLine.h"
+#include "cli/Output.h"
 #include "host/Environment.h"
 
 namespace pellugo {

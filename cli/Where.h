@@ -1,7 +1,6 @@
 #pragma once
 // `pellugo-cli [-d] where`: what start-up settles on this host.
 
-
 #include "cli/Output.h"
 #include "host/Environment.h"
 #include "startup/Startup.h"

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-
 #include <fstream>
 
 #include "cli/Cli.h"

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "cli/tests/support/CliRun.h"
 #include "document/tests/support/Loaded.h"
 #include "document/tests/support/TableTest.h"
