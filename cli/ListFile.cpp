@@ -162,9 +162,10 @@ int writeList(const ListWrite &how, const ListChange &change, Output &out, Outpu
         }
         ListSession &session = *read;
         done.clear();
-        // The entries as read, in the layout a save gives them, to tell
-        // whether the change changed anything.
-        // A tree whose revision stayed holds the same entries.
+        // Whether the change changed anything: a tree whose revision stayed
+        // holds the same entries, and one whose revision moved may hold them
+        // all the same (a block taken out and put back), which the entries
+        // as read, in the layout a save gives them, tell.
         std::optional<std::string> before;
         const std::uint64_t revision = session.tree().revision();
         if (how.onlyChanges && !session.created() && !session.repaired())

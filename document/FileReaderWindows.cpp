@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 namespace pellugo::readonly {
@@ -14,8 +15,11 @@ namespace pellugo::readonly {
 int open(const std::filesystem::path &file)
 {
     int descriptor = -1;
-    if (_wsopen_s(&descriptor, file.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) != 0)
+    const errno_t error = _wsopen_s(&descriptor, file.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
+    if (error != 0) {
+        errno = error;
         return -1;
+    }
     return descriptor;
 }
 
