@@ -6,6 +6,7 @@
 
 #include "cli/Cli.h"
 #include "cli/Output.h"
+#include "document/ListMemory.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -149,6 +150,9 @@ int main(int argc, char **argv)
     // Everything printed is UTF-8; a console shows it as such.
     SetConsoleOutputCP(CP_UTF8);
 #endif
+    // The process ends with the command: a large list's memory may be asked
+    // for at once.
+    pellugo::takeListMemoryAtOnce();
     const std::vector<std::string> args = argumentsOf(argc, argv);
     const pellugo::SystemEnvironment env;
     DescriptorInput in(0);

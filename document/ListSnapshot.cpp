@@ -3,6 +3,7 @@
 #include <limits>
 #include <system_error>
 
+#include "document/ListMemory.h"
 #include "document/Load.h"
 #include "document/Utf8.h"
 #include "document/internal/FileReader.h"
@@ -95,6 +96,7 @@ void ListSnapshot::readBytes()
     ContentHash hash;
     try {
         FileReader in(m_file, status);
+        prepareListMemory(in.size());
         // Room for all of it at once: a string grown piece by piece would
         // copy the file several times and end up to twice its size. The
         // reader refuses a file larger than a list may hold before this.

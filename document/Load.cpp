@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "document/ListMemory.h"
 #include "document/Recover.h"
 #include "document/Text.h"
 #include "document/Utf8.h"
@@ -281,6 +282,7 @@ std::string LoadTree(EntryTree &tree, DocumentValues &values, const fs::path &fi
     try {
         line = buildTree(tree, values, name, [&](xml::SaxHandler &handler) {
             FileReader in(file, status);
+            prepareListMemory(in.size());
             xml::parseStream([&](char *buffer, std::size_t capacity) { return in.read(buffer, capacity); }, name,
                              handler);
         });

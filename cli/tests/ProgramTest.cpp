@@ -64,14 +64,16 @@ TEST(Program, ReadsBlocksFromAPipeToItsEndAndWritesLongOutputWhole)
     EXPECT_EQ(dump(loadFile(list)->tree), "Descr=Launch\nLaunch.Addon=\n  Name=Radio\n  Path=C:\\Radio\\deck.exe\n");
 
     // Output far longer than the program's buffer, to a pipe, in many small
-    // pieces (`list`) and in one (`rewrite` to standard output): byte for
+    // pieces (`list`) and in one (`rewrite` to standard output), of a list
+    // large enough for the program to ask for its memory at once: byte for
     // byte what the verbs print in this process.
     std::string many = "<SimBase.Document Type=\"Launch\" version=\"1,0\"><Descr>Launch</Descr>";
-    for (int block = 0; block < 6000; ++block) {
+    for (int block = 0; block < 16000; ++block) {
         many += "<Launch.Addon><Name>Add-on " + std::to_string(block)
             + "</Name><Path>C:\\a.exe</Path></Launch.Addon>";
     }
     const fs::path manyList = folder.write("many.xml", many + "</SimBase.Document>");
+    ASSERT_GT(fs::file_size(manyList), 1024u * 1024);
     const std::vector<std::vector<std::string>> commands{{"--file", manyList.string(), "list"},
                                                         {"rewrite", manyList.string(), "-"}};
     for (const std::vector<std::string> &args : commands) {
