@@ -22,6 +22,7 @@ namespace pellugo {
 namespace {
 
 std::atomic<bool> asked{false};
+std::atomic<bool> heapKept{false};
 std::atomic<std::uintmax_t> prepared{0};
 
 // A list's entries take about three times its bytes (its items, their
@@ -40,10 +41,7 @@ constexpr std::size_t Piece = 8 * 1024 * 1024;
 void takeListMemoryAtOnce()
 {
 #if !defined(__SANITIZE_ADDRESS__)
-    // Larger pieces stay in the heap rather than getting pages of their own,
-    // and a heap with room to spare at its end keeps it.
-    if (::mallopt(M_MMAP_THRESHOLD, static_cast<int>(Piece) * 2) == 1 && ::mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1)
-        asked = true;
+    asked = true;
 #endif
 }
 
@@ -51,6 +49,14 @@ void prepareListMemory(std::uintmax_t bytes)
 {
     if (!asked || bytes < Smallest)
         return;
+    // Once a large list comes: larger pieces stay in the heap rather than
+    // getting pages of their own, and a heap with room to spare at its end
+    // keeps it. A command on a list of a usual size never changes either.
+    if (!heapKept.exchange(true)
+        && (::mallopt(M_MMAP_THRESHOLD, static_cast<int>(Piece) * 2) != 1 || ::mallopt(M_TRIM_THRESHOLD, 1 << 30) != 1)) {
+        asked = false;
+        return;
+    }
     const auto room = static_cast<std::uintmax_t>(static_cast<double>(bytes) * RoomPerByte);
     if (room <= prepared)
         return;
