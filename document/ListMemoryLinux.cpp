@@ -13,9 +13,11 @@
 // The C library hands out small pieces of memory from one heap that grows
 // at its end, and the system gives each new page of it on the first touch:
 // a fault each, for the 4,000 pages of 20,000 blocks. Here the heap grows
-// by what the entries will take at once, the system fills those pages in
-// one call, and the room is given back to the heap to be handed out from:
-// the pieces that the tree then asks for find their pages there.
+// by what the entries will take at once, the system fills that room in one
+// call, in pages of 2 MiB where it has them to give, and the room is given
+// back to the heap to be handed out from: the pieces that the tree then
+// asks for find their pages there. Only the room asked for is filled, so
+// the process grows by no more than its entries take.
 
 namespace pellugo {
 
@@ -67,14 +69,16 @@ void prepareListMemory(std::uintmax_t bytes)
         if (!piece)
             break;
         pieces.push_back(piece);
-        // Whole pages inside the piece; a system without this call fills
-        // them page by page as before.
+        // Whole pages inside the piece; a system without large pages, or
+        // without the call that fills them, fills them page by page as before.
         const auto start = (reinterpret_cast<std::uintptr_t>(piece) + 4095) & ~std::uintptr_t(4095);
         const auto end = (reinterpret_cast<std::uintptr_t>(piece) + size) & ~std::uintptr_t(4095);
+        if (end > start) {
+            (void)::madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
 #ifdef MADV_POPULATE_WRITE
-        if (end > start)
             (void)::madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE);
 #endif
+        }
     }
     // Freed from the last on, each joins the room at the heap's end.
     for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece)
