@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "document/Load.h"
 #include "document/Utf8.h"

@@ -1,6 +1,5 @@
 #include "document/SideCopies.h"
 
-#include <fstream>
 
 #include <algorithm>
 #include <cstdio>
